@@ -1,0 +1,26 @@
+#include "fuzz_host.h"
+
+#include <memory>
+
+#include "console_host.h"
+
+namespace {
+
+std::unique_ptr<host::ScreenBuffer> buffer;
+
+}  // namespace
+
+void resetFuzzScreen(int width, int height) {
+    buffer.reset(new host::ScreenBuffer(width, height));
+}
+
+namespace host {
+
+ScreenBuffer* screen() { return buffer.get(); }
+void writeText(const char* bytes, size_t count) { buffer->write(bytes, count); }
+void clearScreen() { buffer->clear(); }
+// No terminal: nothing is ever typed.
+int readKey() { return 27; }
+bool keyWaiting() { return false; }
+
+}  // namespace host

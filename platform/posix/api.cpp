@@ -1,0 +1,157 @@
+// The Windows console functions, lstrcpyA and the runtime's key input, over the console host.
+#include <conio.h>
+#include <string.h>
+#include <windows.h>
+
+#include <algorithm>
+
+#include "console_host.h"
+
+namespace {
+
+// Handles are tokens: only the console's own is accepted by the console functions.
+char consoleToken, inputToken, fileToken;
+HANDLE const consoleHandle = &consoleToken;
+HANDLE const inputHandle = &inputToken;
+// Standard output redirected to a file or a pipe: a handle, but no console.
+HANDLE const fileHandle = &fileToken;
+
+host::ScreenBuffer* consoleOf(HANDLE handle) {
+    return handle == consoleHandle ? host::screen() : nullptr;
+}
+
+host::Rect rectOf(const SMALL_RECT& r) { return host::Rect{r.Left, r.Top, r.Right, r.Bottom}; }
+
+SMALL_RECT smallRectOf(const host::Rect& r) {
+    SMALL_RECT s = {(SHORT)r.left, (SHORT)r.top, (SHORT)r.right, (SHORT)r.bottom};
+    return s;
+}
+
+SHORT clampToShort(int n) { return (SHORT)std::min(n, 32767); }
+
+}  // namespace
+
+extern "C" {
+
+HANDLE GetStdHandle(DWORD nStdHandle) {
+    switch (nStdHandle) {
+    case STD_OUTPUT_HANDLE:
+        return host::screen() ? consoleHandle : fileHandle;
+    case STD_INPUT_HANDLE:
+        return inputHandle;
+    case STD_ERROR_HANDLE:
+        return fileHandle;
+    default:
+        return INVALID_HANDLE_VALUE;
+    }
+}
+
+BOOL SetConsoleCursorPosition(HANDLE hConsoleOutput, COORD dwCursorPosition) {
+    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
+    return b && b->setCursor(dwCursorPosition.X, dwCursorPosition.Y);
+}
+
+BOOL SetConsoleTextAttribute(HANDLE hConsoleOutput, WORD wAttributes) {
+    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
+    if (!b) return FALSE;
+    b->setAttribute(wAttributes);
+    return TRUE;
+}
+
+BOOL FillConsoleOutputAttribute(HANDLE hConsoleOutput, WORD wAttribute, DWORD nLength,
+                                COORD dwWriteCoord, LPDWORD lpNumberOfAttrsWritten) {
+    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
+    uint32_t written = 0;
+    BOOL ok = b && b->fillAttribute(wAttribute, nLength, dwWriteCoord.X, dwWriteCoord.Y, &written);
+    if (lpNumberOfAttrsWritten) *lpNumberOfAttrsWritten = written;
+    return ok;
+}
+
+BOOL FillConsoleOutputCharacterA(HANDLE hConsoleOutput, CHAR cCharacter, DWORD nLength,
+                                 COORD dwWriteCoord, LPDWORD lpNumberOfCharsWritten) {
+    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
+    uint32_t written = 0;
+    BOOL ok = b && b->fillCharacter((uint8_t)cCharacter, nLength, dwWriteCoord.X, dwWriteCoord.Y,
+                                    &written);
+    if (lpNumberOfCharsWritten) *lpNumberOfCharsWritten = written;
+    return ok;
+}
+
+BOOL GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
+                                CONSOLE_SCREEN_BUFFER_INFO* lpConsoleScreenBufferInfo) {
+    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
+    if (!b || !lpConsoleScreenBufferInfo) return FALSE;
+    CONSOLE_SCREEN_BUFFER_INFO& info = *lpConsoleScreenBufferInfo;
+    info.dwSize.X = clampToShort(b->width());
+    info.dwSize.Y = clampToShort(b->height());
+    info.dwCursorPosition.X = (SHORT)b->cursor().x;
+    info.dwCursorPosition.Y = (SHORT)b->cursor().y;
+    info.wAttributes = b->attribute();
+    info.srWindow.Left = 0;
+    info.srWindow.Top = 0;
+    info.srWindow.Right = (SHORT)(info.dwSize.X - 1);
+    info.srWindow.Bottom = (SHORT)(info.dwSize.Y - 1);
+    info.dwMaximumWindowSize = info.dwSize;
+    return TRUE;
+}
+
+BOOL ReadConsoleOutputA(HANDLE hConsoleOutput, CHAR_INFO* lpBuffer, COORD dwBufferSize,
+                        COORD dwBufferCoord, SMALL_RECT* lpReadRegion) {
+    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
+    if (!b || !lpBuffer || !lpReadRegion) return FALSE;
+    host::Rect region = rectOf(*lpReadRegion);
+    host::Rect part;
+    if (!b->clipRegion(region, dwBufferSize.X, dwBufferSize.Y, dwBufferCoord.X, dwBufferCoord.Y,
+                       &part))
+        return FALSE;
+    for (int y = part.top; y <= part.bottom; ++y) {
+        for (int x = part.left; x <= part.right; ++x) {
+            CHAR_INFO& out = lpBuffer[(size_t)(dwBufferCoord.Y + (y - region.top)) * dwBufferSize.X +
+                                      (size_t)(dwBufferCoord.X + (x - region.left))];
+            out.Char.UnicodeChar = 0;
+            out.Char.AsciiChar = (CHAR)b->at(x, y).ch;
+            out.Attributes = b->at(x, y).attr;
+        }
+    }
+    *lpReadRegion = smallRectOf(part);
+    return TRUE;
+}
+
+BOOL WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO* lpBuffer, COORD dwBufferSize,
+                         COORD dwBufferCoord, SMALL_RECT* lpWriteRegion) {
+    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
+    if (!b || !lpBuffer || !lpWriteRegion) return FALSE;
+    host::Rect region = rectOf(*lpWriteRegion);
+    host::Rect part;
+    if (!b->clipRegion(region, dwBufferSize.X, dwBufferSize.Y, dwBufferCoord.X, dwBufferCoord.Y,
+                       &part))
+        return FALSE;
+    for (int y = part.top; y <= part.bottom; ++y) {
+        for (int x = part.left; x <= part.right; ++x) {
+            const CHAR_INFO& in = lpBuffer[(size_t)(dwBufferCoord.Y + (y - region.top)) *
+                                               dwBufferSize.X +
+                                           (size_t)(dwBufferCoord.X + (x - region.left))];
+            b->setCell(x, y, host::Cell{(uint8_t)in.Char.AsciiChar, 0, in.Attributes});
+        }
+    }
+    *lpWriteRegion = smallRectOf(part);
+    return TRUE;
+}
+
+BOOL SetConsoleCursorInfo(HANDLE hConsoleOutput, const CONSOLE_CURSOR_INFO* lpConsoleCursorInfo) {
+    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
+    return b && lpConsoleCursorInfo &&
+           b->setCursorInfo(lpConsoleCursorInfo->dwSize, lpConsoleCursorInfo->bVisible != 0);
+}
+
+LPSTR lstrcpyA(LPSTR lpString1, LPCSTR lpString2) {
+    // Windows answers a bad pointer with NULL rather than a crash.
+    if (!lpString1 || !lpString2) return nullptr;
+    return strcpy(lpString1, lpString2);
+}
+
+int _getch(void) { return host::readKey(); }
+
+int _kbhit(void) { return host::keyWaiting() ? 1 : 0; }
+
+}  // extern "C"

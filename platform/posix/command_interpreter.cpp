@@ -1,0 +1,25 @@
+#include "platform/command_interpreter.h"
+
+#include <ctype.h>
+
+#include "console_host.h"
+
+namespace {
+
+// The command interpreter compares command names without regard to case and around blanks.
+bool isCommand(const char* command, const char* name) {
+    while (*command == ' ' || *command == '\t') ++command;
+    for (; *name; ++name, ++command)
+        if (tolower((unsigned char)*command) != *name) return false;
+    while (*command == ' ' || *command == '\t') ++command;
+    return *command == 0;
+}
+
+}  // namespace
+
+// The console host's command interpreter knows one command: "cls". Any other is refused.
+int runCommand(const char* command) {
+    if (!command || !isCommand(command, "cls")) return -1;
+    host::clearScreen();
+    return 0;
+}

@@ -1,0 +1,190 @@
+#include "console_host.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "key_decoder.h"
+#include "renderer.h"
+#include "terminal.h"
+
+namespace host {
+
+namespace {
+
+struct Host {
+    // Present while standard output is a terminal.
+    ScreenBuffer* buffer = nullptr;
+    Renderer renderer;
+    View view = {0, 0, 0, 0};
+    std::string frame;
+    KeyDecoder decoder;
+    KeyQueue keys;
+    bool terminalGone = false;
+};
+
+Host* theHost = nullptr;
+
+// The host is in place before the program's first line runs, so that its first printf already
+// reaches the screen buffer.
+struct StartBeforeMain {
+    StartBeforeMain() { startConsole(); }
+} startBeforeMain;
+
+int fitsOrMinimum(int n, int minimum) { return n > 0 ? n : minimum; }
+
+void adoptTerminalSize() {
+    terminal::Size size = terminal::outputSize();
+    int cols = fitsOrMinimum(size.cols, minimumWidth);
+    int rows = fitsOrMinimum(size.rows, minimumHeight);
+    theHost->buffer->growTo(cols, rows);
+    theHost->view.cols = cols;
+    theHost->view.rows = rows;
+}
+
+// One frame: the terminal brought up to date in a single write.
+void present() {
+    Host& h = *theHost;
+    if (!h.buffer || h.terminalGone) return;
+    ScreenBuffer& b = *h.buffer;
+    h.view = followCursor(h.view, b.cursor(), b.width(), b.height(), h.view.cols, h.view.rows);
+    h.frame.clear();
+    h.renderer.render(b, h.view, h.frame);
+    if (b.takeBell()) h.frame += '\a';
+    if (!h.frame.empty() && !terminal::writeOutput(h.frame.data(), h.frame.size()))
+        h.terminalGone = true;
+}
+
+void repaintAll() {
+    if (!theHost->buffer) return;
+    adoptTerminalSize();
+    theHost->renderer.invalidate();
+    present();
+}
+
+// What the signal handlers recorded, acted on here, in the main flow.
+void serviceEvents() {
+    for (;;) {
+        int signalNumber;
+        switch (terminal::takeEvent(&signalNumber)) {
+        case terminal::Event::None:
+            return;
+        case terminal::Event::Terminate:
+            terminal::dieOf(signalNumber);
+        case terminal::Event::Suspend:
+            terminal::suspend();
+            repaintAll();
+            break;
+        case terminal::Event::Continue:
+            // Continued after a stop that was not ours: the modes may have been changed.
+            terminal::resume();
+            repaintAll();
+            break;
+        case terminal::Event::Resize:
+            repaintAll();
+            break;
+        }
+    }
+}
+
+// Without its terminal the program can read no key ever again: it ends.
+[[noreturn]] void endForLostTerminal() {
+    theHost->terminalGone = true;
+    terminal::restore();
+    exit(1);
+}
+
+void atExit() {
+    present();
+    terminal::restore();
+}
+
+ssize_t writeToScreen(void*, const char* bytes, size_t count) {
+    writeText(bytes, count);
+    return (ssize_t)count;
+}
+
+// Printed text reaches the screen buffer through a stream of our own in the place of stdout,
+// unbuffered so that text and console calls keep their order.
+void routeStandardOutput() {
+    cookie_io_functions_t functions;
+    memset(&functions, 0, sizeof functions);
+    functions.write = writeToScreen;
+    FILE* stream = fopencookie(nullptr, "w", functions);
+    if (!stream) return;
+    setvbuf(stream, nullptr, _IONBF, 0);
+    stdout = stream;
+}
+
+}  // namespace
+
+void startConsole() {
+    if (theHost) return;
+    // Lives for the whole process: the exit handler still draws the last frame with it.
+    theHost = new Host;
+    if (!terminal::start()) {
+        fprintf(stderr, "%s: no terminal to read keys from: %s\n", program_invocation_short_name,
+                strerror(errno));
+        exit(1);
+    }
+    if (terminal::outputIsTerminal()) {
+        terminal::Size size = terminal::outputSize();
+        theHost->buffer = new ScreenBuffer(size.cols, size.rows);
+        adoptTerminalSize();
+        routeStandardOutput();
+    }
+    atexit(atExit);
+}
+
+ScreenBuffer* screen() { return theHost ? theHost->buffer : nullptr; }
+
+void writeText(const char* bytes, size_t count) {
+    if (theHost && theHost->buffer) theHost->buffer->write(bytes, count);
+}
+
+void clearScreen() {
+    if (theHost && theHost->buffer) theHost->buffer->clear();
+}
+
+int readKey() {
+    Host& h = *theHost;
+    for (;;) {
+        serviceEvents();
+        if (!h.keys.empty()) return h.keys.pop();
+        present();
+        uint8_t bytes[256];
+        size_t count;
+        int timeout = h.decoder.waiting() ? escapeDelayMs : -1;
+        switch (terminal::waitForInput(bytes, sizeof bytes, &count, timeout)) {
+        case terminal::Wait::Input:
+            h.decoder.feed(bytes, count, h.keys);
+            break;
+        case terminal::Wait::Timeout:
+            h.decoder.timeout(h.keys);
+            break;
+        case terminal::Wait::Signal:
+            break;
+        case terminal::Wait::Closed:
+            endForLostTerminal();
+        }
+    }
+}
+
+bool keyWaiting() {
+    Host& h = *theHost;
+    serviceEvents();
+    while (h.keys.empty()) {
+        uint8_t bytes[256];
+        size_t count;
+        terminal::Wait got = terminal::waitForInput(bytes, sizeof bytes, &count, 0);
+        if (got == terminal::Wait::Closed) endForLostTerminal();
+        if (got != terminal::Wait::Input) break;
+        h.decoder.feed(bytes, count, h.keys);
+    }
+    return !h.keys.empty();
+}
+
+}  // namespace host

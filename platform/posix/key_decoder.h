@@ -1,0 +1,64 @@
+// Turns the bytes a terminal sends for keys into the key codes a Windows console program reads
+// with _getch. No system calls: a function of the bytes and of the timeouts it is told about.
+#ifndef DOTGOLD_HOST_KEY_DECODER_H
+#define DOTGOLD_HOST_KEY_DECODER_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "key_queue.h"
+
+namespace host {
+
+// How long a begun escape sequence waits for its next byte before it is settled: a lone ESC
+// then is the Escape key.
+const int escapeDelayMs = 15;
+
+class KeyDecoder {
+public:
+    // Takes bytes as they arrive, in any split; the keys they complete go to keys.
+    void feed(const uint8_t* bytes, size_t count, KeyQueue& keys);
+    // True while an escape sequence has begun and not ended.
+    bool waiting() const;
+    // No byte came for escapeDelayMs while waiting(): a lone ESC becomes Escape (27), a
+    // sequence cut short is dropped.
+    void timeout(KeyQueue& keys);
+
+private:
+    // More parameters than any key sequence has make the sequence one to drop.
+    static const int maxParams = 2;
+
+    enum class Stage : uint8_t {
+        ground,           // between keys
+        escape,           // ESC taken, nothing after it yet
+        sequence,         // ESC [ or ESC O taken: parameters, intermediates, then a final byte
+        linuxFunction,    // ESC [ [ taken: the linux console's F1..F5, one letter to come
+        mouseReport,      // ESC [ M taken: a mouse report's three raw bytes to come
+    };
+
+    void decode(uint8_t byte, KeyQueue& keys);
+    void decodeGround(uint8_t byte, KeyQueue& keys);
+    void decodeAfterEscape(uint8_t byte, KeyQueue& keys);
+    void decodeInSequence(uint8_t byte, KeyQueue& keys);
+    void finishSequence(uint8_t final, KeyQueue& keys);
+    void startCharacter(uint8_t lead, bool dropIt);
+    void continueCharacter(uint8_t byte, KeyQueue& keys);
+    void startSequence(uint8_t intro);
+
+    Stage stage_ = Stage::ground;
+    // The sequence being taken.
+    uint8_t intro_ = 0;       // '[' or 'O'
+    uint16_t params_[maxParams] = {0, 0};
+    uint8_t paramCount_ = 0;  // parameters begun, empty ones included
+    bool keyless_ = false;    // a byte or a parameter count no key sequence has: drop it at its end
+    uint8_t rawBytesLeft_ = 0;
+    // The UTF-8 character being taken.
+    uint32_t codePoint_ = 0;
+    uint32_t minCodePoint_ = 0;  // below this the encoding was overlong
+    uint8_t utf8Left_ = 0;       // continuation bytes still to come
+    bool dropCharacter_ = false; // it follows an ESC: Alt with a character, which has no code
+};
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,67 @@
+// Brings the terminal up to date with the screen buffer: from what the terminal is known to
+// show and what the buffer holds, the fewest VT bytes that make the two agree. No system calls.
+#ifndef DOTGOLD_HOST_RENDERER_H
+#define DOTGOLD_HOST_RENDERER_H
+
+#include <string>
+#include <vector>
+
+#include "screen_buffer.h"
+
+namespace host {
+
+// The part of the buffer the terminal shows: cols x rows cells from (originX, originY), like
+// the window of a console whose buffer is larger than the window.
+struct View {
+    int originX;
+    int originY;
+    int cols;
+    int rows;
+};
+
+// The view of a terminal of cols x rows on the buffer, moved as little as it must from the
+// previous one so that the cursor is inside it, as a console window follows its cursor.
+View followCursor(const View& previous, Position cursor, int bufferWidth, int bufferHeight,
+                  int cols, int rows);
+
+class Renderer {
+public:
+    // Appends to out the bytes that turn what the terminal shows into the view of buffer,
+    // cursor position and visibility included; appends nothing when they already agree.
+    void render(const ScreenBuffer& buffer, const View& view, std::string& out);
+    // Forgets what the terminal shows, so that the next frame repaints all of it (first frame,
+    // resume after suspend, resize).
+    void invalidate();
+
+private:
+    class Frame;  // the bytes of one frame, written against what the terminal shows
+
+    // The terminal's state as far as this renderer has put it there.
+    struct Terminal {
+        int cursorX = -1;  // -1: not known (a fresh terminal, or just after printing in the
+        int cursorY = -1;  // last column, where wrapping differs): the next move is absolute
+        int fg = -1;       // the current SGR colours as console colour numbers; -1: not known
+        int bg = -1;
+    };
+
+    // What the terminal shows, cols_ x rows_ cells, as far as this renderer has made it so.
+    std::vector<Cell> shown_;
+    int cols_ = 0;
+    int rows_ = 0;
+    bool valid_ = false;
+    Terminal terminal_;
+    int cursorShown_ = -1;  // -1: not known, 0 hidden, 1 visible
+
+    // Scratch kept from frame to frame so that a frame allocates nothing: the rows that
+    // differ, and the other way of drawing a frame that changes much (clear, then draw).
+    std::vector<int> changedRows_;
+    std::vector<Cell> trialShown_;
+    std::string trial_;
+};
+
+// The bytes that hand the terminal back at exit: colours reset and the cursor visible.
+const char* terminalRestoreSequence();
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,148 @@
+#include "screen_buffer.h"
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+const Cell blank = {' ', 0, startAttribute};
+
+}  // namespace
+
+ScreenBuffer::ScreenBuffer(int width, int height)
+    : width_(std::max(width, minimumWidth)),
+      height_(std::max(height, minimumHeight)),
+      cells_((size_t)width_ * height_, blank),
+      cursor_{0, 0},
+      attribute_(startAttribute),
+      cursorSize_(25),
+      cursorVisible_(true),
+      bell_(false) {}
+
+bool ScreenBuffer::setCursor(int x, int y) {
+    if (!contains(x, y)) return false;
+    cursor_ = {x, y};
+    return true;
+}
+
+bool ScreenBuffer::setCursorInfo(uint32_t size, bool visible) {
+    if (size < 1 || size > 100) return false;
+    cursorSize_ = size;
+    cursorVisible_ = visible;
+    return true;
+}
+
+bool ScreenBuffer::fillCharacter(uint8_t ch, uint32_t count, int x, int y, uint32_t* written) {
+    *written = 0;
+    if (!contains(x, y)) return false;
+    size_t start = (size_t)y * width_ + x;
+    size_t n = std::min<size_t>(count, cells_.size() - start);
+    for (size_t i = 0; i < n; ++i) cells_[start + i].ch = ch;
+    *written = (uint32_t)n;
+    return true;
+}
+
+bool ScreenBuffer::fillAttribute(uint16_t attribute, uint32_t count, int x, int y,
+                                 uint32_t* written) {
+    *written = 0;
+    if (!contains(x, y)) return false;
+    size_t start = (size_t)y * width_ + x;
+    size_t n = std::min<size_t>(count, cells_.size() - start);
+    for (size_t i = 0; i < n; ++i) cells_[start + i].attr = attribute;
+    *written = (uint32_t)n;
+    return true;
+}
+
+// Computed in 64 bits, so that no corner can overflow.
+bool ScreenBuffer::clipRegion(const Rect& region, int cellsWidth, int cellsHeight, int originX,
+                              int originY, Rect* part) const {
+    if (region.right < region.left || region.bottom < region.top) return false;
+    if (cellsWidth <= 0 || cellsHeight <= 0) return false;
+    if (originX < 0 || originY < 0 || originX >= cellsWidth || originY >= cellsHeight)
+        return false;
+    long long left = std::max<long long>(region.left, 0);
+    long long top = std::max<long long>(region.top, 0);
+    long long right = std::min<long long>(
+        {(long long)region.right, (long long)width_ - 1,
+         (long long)region.left + (cellsWidth - 1 - originX)});
+    long long bottom = std::min<long long>(
+        {(long long)region.bottom, (long long)height_ - 1,
+         (long long)region.top + (cellsHeight - 1 - originY)});
+    if (right < left || bottom < top) return false;
+    *part = Rect{(int)left, (int)top, (int)right, (int)bottom};
+    return true;
+}
+
+void ScreenBuffer::scrollUp() {
+    std::copy(cells_.begin() + width_, cells_.end(), cells_.begin());
+    Cell fresh = {' ', 0, attribute_};
+    std::fill(cells_.end() - width_, cells_.end(), fresh);
+}
+
+void ScreenBuffer::newline() {
+    cursor_.x = 0;
+    if (cursor_.y + 1 < height_)
+        ++cursor_.y;
+    else
+        scrollUp();
+}
+
+void ScreenBuffer::put(uint8_t ch) {
+    Cell c = {ch, 0, attribute_};
+    cells_[(size_t)cursor_.y * width_ + cursor_.x] = c;
+    // The console moves on to the next row as soon as the last column is written.
+    if (++cursor_.x == width_) newline();
+}
+
+void ScreenBuffer::write(const char* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t ch = (uint8_t)bytes[i];
+        switch (ch) {
+        case '\n':
+            newline();
+            break;
+        case '\r':
+            cursor_.x = 0;
+            break;
+        case '\b':
+            if (cursor_.x > 0) --cursor_.x;
+            break;
+        case '\t':
+            do put(' ');
+            while (cursor_.x % 8 != 0);
+            break;
+        case '\a':
+            bell_ = true;
+            break;
+        default:
+            put(ch);
+        }
+    }
+}
+
+void ScreenBuffer::clear() {
+    Cell c = {' ', 0, attribute_};
+    std::fill(cells_.begin(), cells_.end(), c);
+    cursor_ = {0, 0};
+}
+
+void ScreenBuffer::growTo(int width, int height) {
+    int w = std::max(width, width_);
+    int h = std::max(height, height_);
+    if (w == width_ && h == height_) return;
+    std::vector<Cell> grown((size_t)w * h, blank);
+    for (int y = 0; y < height_; ++y)
+        std::copy(row(y), row(y) + width_, grown.begin() + (size_t)y * w);
+    cells_.swap(grown);
+    width_ = w;
+    height_ = h;
+}
+
+bool ScreenBuffer::takeBell() {
+    bool rang = bell_;
+    bell_ = false;
+    return rang;
+}
+
+}  // namespace host

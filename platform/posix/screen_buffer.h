@@ -1,0 +1,115 @@
+// The console host's screen buffer: cells of an 8-bit character and a 16-bit attribute, the
+// cursor and the current attribute, with the semantics of a Windows console screen buffer.
+// It is the truth about the screen; the terminal only shows it. No system calls.
+#ifndef DOTGOLD_HOST_SCREEN_BUFFER_H
+#define DOTGOLD_HOST_SCREEN_BUFFER_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+namespace host {
+
+struct Cell {
+    uint8_t ch;
+    uint8_t reserved;  // keeps the cell free of padding, so that rows compare with memcmp
+    uint16_t attr;
+};
+
+inline bool operator==(Cell a, Cell b) { return a.ch == b.ch && a.attr == b.attr; }
+inline bool operator!=(Cell a, Cell b) { return !(a == b); }
+
+// 0-based cell.
+struct Position {
+    int x;
+    int y;
+};
+
+// 0-based and inclusive at both ends, as the console's SMALL_RECT.
+struct Rect {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+// The console's start colours: light grey on black.
+const uint16_t startAttribute = 7;
+const int minimumWidth = 80;
+const int minimumHeight = 25;
+
+class ScreenBuffer {
+public:
+    // At least minimumWidth x minimumHeight; blank in the start attribute, cursor on (0, 0).
+    ScreenBuffer(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const Cell& at(int x, int y) const { return cells_[(size_t)y * width_ + x]; }
+    const Cell* row(int y) const { return &cells_[(size_t)y * width_]; }
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    // Only for a cell inside the buffer.
+    void setCell(int x, int y, Cell c) {
+        c.reserved = 0;
+        cells_[(size_t)y * width_ + x] = c;
+    }
+
+    Position cursor() const { return cursor_; }
+    // Refused (false, nothing changes) for a cell outside the buffer.
+    bool setCursor(int x, int y);
+
+    uint16_t attribute() const { return attribute_; }
+    void setAttribute(uint16_t attribute) { attribute_ = attribute; }
+
+    uint32_t cursorSize() const { return cursorSize_; }
+    bool cursorVisible() const { return cursorVisible_; }
+    // Refused for a size outside 1..100, as the console does.
+    bool setCursorInfo(uint32_t size, bool visible);
+
+    // count cells from (x, y) on, running on into the following rows and stopping at the end
+    // of the buffer; *written gets the number of cells set. Refused for a start outside.
+    bool fillCharacter(uint8_t ch, uint32_t count, int x, int y, uint32_t* written);
+    bool fillAttribute(uint16_t attribute, uint32_t count, int x, int y, uint32_t* written);
+
+    // For copying a region between the buffer and a caller's array of cells that measures
+    // cellsWidth x cellsHeight, the region's top-left cell at element (originX, originY): the
+    // part of the region whose cells lie both in the screen buffer and in the array. false
+    // when there is none, or when the region is inverted or the origin outside the array.
+    bool clipRegion(const Rect& region, int cellsWidth, int cellsHeight, int originX,
+                    int originY, Rect* part) const;
+
+    // Text output in processed mode: characters at the cursor in the current attribute,
+    // wrapping at the right edge and scrolling at the bottom; '\n' to column 0 of the next
+    // row, '\r' to column 0, '\b' one column back, '\t' to the next multiple of 8, '\a' rings.
+    void write(const char* bytes, size_t count);
+
+    // The command interpreter's "cls": every cell blank in the current attribute, the cursor
+    // on (0, 0).
+    void clear();
+
+    // Grows the buffer to at least width x height; it never shrinks, and nothing in it is
+    // lost. New cells are blank in the start attribute.
+    void growTo(int width, int height);
+
+    // True once after text output rang the bell.
+    bool takeBell();
+
+private:
+    void put(uint8_t ch);
+    void newline();
+    void scrollUp();
+
+    int width_;
+    int height_;
+    std::vector<Cell> cells_;
+    Position cursor_;
+    uint16_t attribute_;
+    uint32_t cursorSize_;
+    bool cursorVisible_;
+    bool bell_;
+};
+
+}  // namespace host
+
+#endif

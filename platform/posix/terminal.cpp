@@ -1,0 +1,261 @@
+#include "terminal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "renderer.h"
+
+namespace host {
+namespace terminal {
+
+namespace {
+
+const int outputFd = STDOUT_FILENO;
+
+int keyFd = -1;
+bool outputTerminal = false;
+// Standard output is a terminal other than the one the keys come from: its modes are kept
+// apart.
+bool outputSeparate = false;
+termios savedKeyModes;
+termios savedOutputModes;
+volatile sig_atomic_t raw = 0;
+
+// The handlers record, and wake the main flow through this pipe; the main flow acts.
+int wakePipe[2] = {-1, -1};
+volatile sig_atomic_t terminateSignal = 0;
+volatile sig_atomic_t suspendAsked = 0;
+volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t resized = 0;
+
+const int terminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void wake() {
+    int saved = errno;
+    if (wakePipe[1] >= 0) {
+        ssize_t ignored = write(wakePipe[1], "", 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+// Only calls that are safe in a signal handler: tcsetattr and write.
+void restoreModes() {
+    if (!raw) return;
+    raw = 0;
+    if (outputTerminal) {
+        const char* sequence = terminalRestoreSequence();
+        ssize_t ignored = write(outputFd, sequence, strlen(sequence));
+        (void)ignored;
+    }
+    tcsetattr(keyFd, TCSADRAIN, &savedKeyModes);
+    if (outputSeparate) tcsetattr(outputFd, TCSADRAIN, &savedOutputModes);
+}
+
+void onTermination(int signalNumber) {
+    terminateSignal = signalNumber;
+    wake();
+}
+
+void onSuspend(int) {
+    suspendAsked = 1;
+    wake();
+}
+
+void onContinue(int) {
+    continued = 1;
+    wake();
+}
+
+void onResize(int) {
+    resized = 1;
+    wake();
+}
+
+// A crash cannot go back to the main flow: the terminal is handed back here, then the signal
+// takes its course.
+void onCrash(int signalNumber) {
+    restoreModes();
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+void handle(int signalNumber, void (*handler)(int)) {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signalNumber, &action, nullptr);
+}
+
+void makeRaw() {
+    termios modes = savedKeyModes;
+    modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    // ISIG stays: Ctrl+C, Ctrl+\ and Ctrl+Z act on the program as on a console.
+    modes.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+    modes.c_cflag &= ~(CSIZE | PARENB);
+    modes.c_cflag |= CS8;
+    // The renderer says exactly where the cursor goes: no newline translation.
+    if (outputTerminal && !outputSeparate) modes.c_oflag &= ~OPOST;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    tcsetattr(keyFd, TCSADRAIN, &modes);
+    if (outputSeparate) {
+        termios output = savedOutputModes;
+        output.c_oflag &= ~OPOST;
+        tcsetattr(outputFd, TCSADRAIN, &output);
+    }
+    raw = 1;
+}
+
+// /dev/tty is a device of its own, so its file tells nothing; but a terminal knows the session
+// it is the controlling terminal of.
+bool isControllingTerminal(int fd) {
+    pid_t session = tcgetsid(fd);
+    return session != (pid_t)-1 && session == getsid(0);
+}
+
+void drainWakePipe() {
+    char sink[64];
+    while (read(wakePipe[0], sink, sizeof sink) > 0) {
+    }
+}
+
+}  // namespace
+
+bool outputIsTerminal() { return isatty(outputFd) == 1; }
+
+bool start() {
+    outputTerminal = outputIsTerminal();
+    keyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (keyFd < 0) return false;
+    if (tcgetattr(keyFd, &savedKeyModes) != 0) {
+        int error = errno;
+        close(keyFd);
+        keyFd = -1;
+        errno = error;
+        return false;
+    }
+    outputSeparate = outputTerminal && !isControllingTerminal(outputFd) &&
+                     tcgetattr(outputFd, &savedOutputModes) == 0;
+    if (pipe(wakePipe) == 0) {
+        for (int fd : wakePipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    for (int s : terminationSignals) handle(s, onTermination);
+    for (int s : crashSignals) handle(s, onCrash);
+    handle(SIGTSTP, onSuspend);
+    handle(SIGCONT, onContinue);
+    handle(SIGWINCH, onResize);
+    makeRaw();
+    return true;
+}
+
+void restore() { restoreModes(); }
+
+void resume() {
+    if (!raw && keyFd >= 0) makeRaw();
+}
+
+Size outputSize() {
+    winsize ws;
+    if (!outputTerminal || ioctl(outputFd, TIOCGWINSZ, &ws) != 0) return Size{0, 0};
+    return Size{ws.ws_col, ws.ws_row};
+}
+
+bool writeOutput(const char* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t n = write(outputFd, bytes, count);
+        if (n > 0) {
+            bytes += n;
+            count -= (size_t)n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd out = {outputFd, POLLOUT, 0};
+            poll(&out, 1, -1);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+Wait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) {
+    *count = 0;
+    pollfd fds[2] = {{keyFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    int ready = poll(fds, wakePipe[0] >= 0 ? 2 : 1, timeoutMs);
+    if (ready < 0) return errno == EINTR ? Wait::Signal : Wait::Closed;
+    if (ready == 0) return Wait::Timeout;
+    if (wakePipe[0] >= 0 && (fds[1].revents & POLLIN)) {
+        drainWakePipe();
+        return Wait::Signal;
+    }
+    if (fds[0].revents & POLLNVAL) return Wait::Closed;
+    ssize_t n = read(keyFd, bytes, capacity);
+    if (n > 0) {
+        *count = (size_t)n;
+        return Wait::Input;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Wait::Signal;
+    return Wait::Closed;
+}
+
+Event takeEvent(int* signalNumber) {
+    *signalNumber = 0;
+    if (terminateSignal) {
+        *signalNumber = terminateSignal;
+        terminateSignal = 0;
+        return Event::Terminate;
+    }
+    if (suspendAsked) {
+        suspendAsked = 0;
+        return Event::Suspend;
+    }
+    if (continued) {
+        continued = 0;
+        return Event::Continue;
+    }
+    if (resized) {
+        resized = 0;
+        return Event::Resize;
+    }
+    return Event::None;
+}
+
+void suspend() {
+    restoreModes();
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);
+    // Here again once continued.
+    handle(SIGTSTP, onSuspend);
+    makeRaw();
+}
+
+void dieOf(int signalNumber) {
+    restoreModes();
+    signal(signalNumber, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signalNumber);
+    _exit(128 + signalNumber);
+}
+
+}  // namespace terminal
+}  // namespace host

@@ -1,0 +1,53 @@
+// The only part of the console host that makes system calls: the terminal the keys come from
+// and the picture goes to, its modes, its size, and the signals that concern it.
+#ifndef DOTGOLD_HOST_TERMINAL_H
+#define DOTGOLD_HOST_TERMINAL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace host {
+namespace terminal {
+
+struct Size {
+    int cols;
+    int rows;
+};
+
+// Standard output is a terminal: the picture is drawn there.
+bool outputIsTerminal();
+
+// Opens the terminal the keys come from (/dev/tty, whatever standard input is), saves its
+// modes and those of the output terminal, switches to raw mode and installs the signal
+// handlers. False, with errno set, when the process has no terminal.
+bool start();
+// The saved modes back and the cursor visible; safe to call more than once.
+void restore();
+// Raw mode again after the terminal was handed back for a suspend.
+void resume();
+
+// The output terminal's size; 0 x 0 when it cannot be had.
+Size outputSize();
+
+// All the bytes to the output terminal, in one write() unless the terminal takes less.
+// False when the terminal is gone.
+bool writeOutput(const char* bytes, size_t count);
+
+enum class Wait { Input, Timeout, Signal, Closed };
+// Waits up to timeoutMs (-1: for ever) for key bytes or a signal; Input stores what could be
+// read (at least one byte) in bytes and *count. Closed: the terminal has gone away.
+Wait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs);
+
+// Signals recorded by the handlers, taken one at a time by the main flow.
+enum class Event { None, Terminate, Suspend, Continue, Resize };
+Event takeEvent(int* signalNumber);
+
+// Stops the process as the terminal's suspend key asks; returns once it is continued.
+void suspend();
+// Ends the process with the signal, as if it had not been caught.
+[[noreturn]] void dieOf(int signalNumber);
+
+}  // namespace terminal
+}  // namespace host
+
+#endif

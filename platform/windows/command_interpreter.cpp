@@ -1,0 +1,5 @@
+#include "platform/command_interpreter.h"
+
+#include <stdlib.h>
+
+int runCommand(const char* command) { return system(command); }

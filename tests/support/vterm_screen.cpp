@@ -1,0 +1,116 @@
+#include "vterm_screen.h"
+
+#include <vterm.h>
+
+namespace {
+
+// ANSI colour indexes count red as bit 0, the console counts blue as bit 0.
+int consoleColourOf(int ansiIndex) {
+    return ((ansiIndex & 1) << 2) | (ansiIndex & 2) | ((ansiIndex & 4) >> 2) | (ansiIndex & 8);
+}
+
+int colourOf(const VTermColor& c, int fallback) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return fallback;
+    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx < 16 ? consoleColourOf(c.indexed.idx) : -1;
+    return -1;  // a colour the program never sends
+}
+
+VTermScreenCell cellAt(VTermScreen* screen, int x, int y) {
+    VTermScreenCell cell;
+    VTermPos pos;
+    pos.row = y;
+    pos.col = x;
+    vterm_screen_get_cell(screen, pos, &cell);
+    return cell;
+}
+
+}  // namespace
+
+std::string utf8(uint32_t cp) {
+    std::string s;
+    if (cp < 0x80) {
+        s += (char)cp;
+    } else if (cp < 0x800) {
+        s += (char)(0xC0 | (cp >> 6));
+        s += (char)(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += (char)(0xE0 | (cp >> 12));
+        s += (char)(0x80 | ((cp >> 6) & 0x3F));
+        s += (char)(0x80 | (cp & 0x3F));
+    } else {
+        s += (char)(0xF0 | (cp >> 18));
+        s += (char)(0x80 | ((cp >> 12) & 0x3F));
+        s += (char)(0x80 | ((cp >> 6) & 0x3F));
+        s += (char)(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+VtermScreen::VtermScreen(int cols, int rows) : cols_(cols), rows_(rows) {
+    vt_ = vterm_new(rows, cols);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    static VTermScreenCallbacks callbacks = {};
+    callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+        return onTermProp((int)prop, value, user);
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_reset(screen_, 1);
+}
+
+VtermScreen::~VtermScreen() { vterm_free(vt_); }
+
+int VtermScreen::onTermProp(int prop, void* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE)
+        static_cast<VtermScreen*>(user)->cursorVisible_ = static_cast<VTermValue*>(value)->boolean;
+    return 1;
+}
+
+void VtermScreen::feed(const char* bytes, size_t count) { vterm_input_write(vt_, bytes, count); }
+
+void VtermScreen::resize(int cols, int rows) {
+    cols_ = cols;
+    rows_ = rows;
+    vterm_set_size(vt_, rows, cols);
+}
+
+uint32_t VtermScreen::codePoint(int x, int y) const {
+    VTermScreenCell cell = cellAt(screen_, x, y);
+    return cell.chars[0] == 0 ? ' ' : cell.chars[0];
+}
+
+int VtermScreen::foreground(int x, int y) const { return colourOf(cellAt(screen_, x, y).fg, 7); }
+
+int VtermScreen::background(int x, int y) const { return colourOf(cellAt(screen_, x, y).bg, 0); }
+
+std::string VtermScreen::text(int x, int y, int count) const {
+    bool wholeRow = count < 0;
+    if (wholeRow) count = cols_ - x;
+    std::string s;
+    size_t kept = 0;
+    for (int i = 0; i < count && x + i < cols_; ++i) {
+        uint32_t cp = codePoint(x + i, y);
+        s += utf8(cp);
+        if (cp != ' ') kept = s.size();
+    }
+    if (wholeRow) s.resize(kept);
+    return s;
+}
+
+std::string VtermScreen::dump() const {
+    std::string s;
+    for (int y = 0; y < rows_; ++y) s += text(0, y) + "\n";
+    return s;
+}
+
+int VtermScreen::cursorX() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.col;
+}
+
+int VtermScreen::cursorY() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.row;
+}

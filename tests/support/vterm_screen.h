@@ -1,0 +1,58 @@
+// A real terminal emulator (libvterm) that the tests feed the program's output to, and read the
+// screen back from: characters, console colours and the cursor.
+#ifndef DOTGOLD_TEST_VTERM_SCREEN_H
+#define DOTGOLD_TEST_VTERM_SCREEN_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+
+struct VTerm;
+struct VTermScreen;
+
+class VtermScreen {
+public:
+    VtermScreen(int cols, int rows);
+    ~VtermScreen();
+    VtermScreen(const VtermScreen&) = delete;
+    VtermScreen& operator=(const VtermScreen&) = delete;
+
+    void feed(const char* bytes, size_t count);
+    void feed(const std::string& bytes) { feed(bytes.data(), bytes.size()); }
+    void resize(int cols, int rows);
+
+    int cols() const { return cols_; }
+    int rows() const { return rows_; }
+
+    // 0-based cell. An empty cell reads as a space.
+    uint32_t codePoint(int x, int y) const;
+    // The cell's colours as console colour numbers (1 blue, 4 red, 8 bright); the terminal's
+    // default foreground reads as 7 and its default background as 0.
+    int foreground(int x, int y) const;
+    int background(int x, int y) const;
+
+    // UTF-8 text of count cells from (x, y); of the whole row when count is -1, with the
+    // trailing spaces dropped.
+    std::string text(int x, int y, int count = -1) const;
+    // All rows, one line each, trailing spaces dropped: for failure messages.
+    std::string dump() const;
+
+    int cursorX() const;
+    int cursorY() const;
+    bool cursorVisible() const { return cursorVisible_; }
+
+private:
+    static int onTermProp(int prop, void* value, void* user);
+
+    VTerm* vt_;
+    VTermScreen* screen_;
+    int cols_;
+    int rows_;
+    bool cursorVisible_ = true;
+};
+
+// The UTF-8 form of one code point.
+std::string utf8(uint32_t codePoint);
+
+#endif

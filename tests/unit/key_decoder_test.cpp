@@ -1,0 +1,468 @@
+// The key decoder against tables of terminal input and the _getch codes a Windows console
+// program reads for the same keys. Every case is also fed in every split, since the terminal
+// hands bytes over in whatever pieces it likes.
+#include "key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using host::KeyDecoder;
+using host::KeyQueue;
+using Codes = std::vector<int>;
+
+const int X = 224;  // prefix of the keys that Windows reports as extended
+const int F = 0;    // prefix of the function keys
+
+// A decoder and the codes it has given so far, read off as _getch would after every read.
+struct Terminal {
+    KeyDecoder decoder;
+    KeyQueue queue;
+    Codes codes;
+
+    void send(const std::string& bytes) {
+        decoder.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), queue);
+        drain();
+    }
+    // No byte comes for a while: the host times a begun sequence out.
+    void pause() {
+        if (decoder.waiting()) decoder.timeout(queue);
+        drain();
+    }
+    void drain() {
+        while (!queue.empty()) codes.push_back(queue.pop());
+    }
+};
+
+struct Case {
+    const char* name;
+    std::string input;
+    bool pauseAtEnd;  // the input stops there: a begun sequence must be waiting, then times out
+    Codes expected;
+};
+
+std::string printable(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// Feeds the input cut at the given offsets and checks where the decoder ends up.
+Codes decodeCut(const Case& c, const std::vector<size_t>& cuts) {
+    Terminal t;
+    size_t from = 0;
+    for (size_t cut : cuts) {
+        t.send(c.input.substr(from, cut - from));
+        from = cut;
+    }
+    t.send(c.input.substr(from));
+    EXPECT_EQ(t.decoder.waiting(), c.pauseAtEnd);
+    if (c.pauseAtEnd) t.pause();
+    EXPECT_FALSE(t.decoder.waiting());
+    return t.codes;
+}
+
+class KeyDecoderCase : public testing::TestWithParam<Case> {};
+
+TEST_P(KeyDecoderCase, DecodesAlikeInEverySplit) {
+    const Case& c = GetParam();
+    SCOPED_TRACE("input " + printable(c.input));
+    EXPECT_EQ(decodeCut(c, {}), c.expected) << "fed whole";
+
+    std::vector<size_t> everyByte;
+    for (size_t i = 1; i < c.input.size(); ++i) everyByte.push_back(i);
+    EXPECT_EQ(decodeCut(c, everyByte), c.expected) << "fed byte by byte";
+
+    for (size_t i = 1; i < c.input.size(); ++i)
+        EXPECT_EQ(decodeCut(c, {i}), c.expected) << "cut after byte " << i;
+}
+
+std::string caseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+const Case plainBytes[] = {
+    {"Printable", "a Z~9", false, {'a', ' ', 'Z', '~', '9'}},
+    {"LettersOfTheArrowCodes", "HPKM", false, {'H', 'P', 'K', 'M'}},
+    {"EnterIsCarriageReturn", "\r", false, {13}},
+    {"OtherControls", "\x01\n\t", false, {1, 10, 9}},
+    {"DeleteIsBackspace", "\x7f", false, {8}},
+    {"BackspaceIsBackspace", "\b", false, {8}},
+    {"CtrlAtIsFunctionKeyThree", std::string(1, '\0'), false, {F, 3}},
+};
+INSTANTIATE_TEST_SUITE_P(Plain, KeyDecoderCase, testing::ValuesIn(plainBytes), caseName);
+
+const Case keys[] = {
+    {"CsiUp", "\033[A", false, {X, 'H'}},
+    {"CsiDown", "\033[B", false, {X, 'P'}},
+    {"CsiRight", "\033[C", false, {X, 'M'}},
+    {"CsiLeft", "\033[D", false, {X, 'K'}},
+    {"Ss3Up", "\033OA", false, {X, 'H'}},
+    {"Ss3Down", "\033OB", false, {X, 'P'}},
+    {"Ss3Right", "\033OC", false, {X, 'M'}},
+    {"Ss3Left", "\033OD", false, {X, 'K'}},
+    {"ArrowsInARow", "\033[A\033OBx\033[D", false, {X, 'H', X, 'P', 'x', X, 'K'}},
+    {"CsiHome", "\033[H", false, {X, 71}},
+    {"CsiEnd", "\033[F", false, {X, 79}},
+    {"Ss3Home", "\033OH", false, {X, 71}},
+    {"Ss3End", "\033OF", false, {X, 79}},
+    {"TildeHome", "\033[1~", false, {X, 71}},
+    {"RxvtHome", "\033[7~", false, {X, 71}},
+    {"TildeEnd", "\033[4~", false, {X, 79}},
+    {"RxvtEnd", "\033[8~", false, {X, 79}},
+    {"Insert", "\033[2~", false, {X, 82}},
+    {"Delete", "\033[3~", false, {X, 83}},
+    {"PageUp", "\033[5~", false, {X, 73}},
+    {"PageDown", "\033[6~", false, {X, 81}},
+    {"ShiftTab", "\033[Z", false, {F, 15}},
+    {"Ss3F1", "\033OP", false, {F, 59}},
+    {"Ss3F2", "\033OQ", false, {F, 60}},
+    {"Ss3F3", "\033OR", false, {F, 61}},
+    {"Ss3F4", "\033OS", false, {F, 62}},
+    {"TildeF1", "\033[11~", false, {F, 59}},
+    {"TildeF2", "\033[12~", false, {F, 60}},
+    {"TildeF3", "\033[13~", false, {F, 61}},
+    {"TildeF4", "\033[14~", false, {F, 62}},
+    {"TildeF5", "\033[15~", false, {F, 63}},
+    {"TildeF6", "\033[17~", false, {F, 64}},
+    {"TildeF7", "\033[18~", false, {F, 65}},
+    {"TildeF8", "\033[19~", false, {F, 66}},
+    {"TildeF9", "\033[20~", false, {F, 67}},
+    {"TildeF10", "\033[21~", false, {F, 68}},
+    {"F11", "\033[23~", false, {X, 133}},
+    {"F12", "\033[24~", false, {X, 134}},
+    {"LinuxF1", "\033[[A", false, {F, 59}},
+    {"LinuxF2", "\033[[B", false, {F, 60}},
+    {"LinuxF3", "\033[[C", false, {F, 61}},
+    {"LinuxF4", "\033[[D", false, {F, 62}},
+    {"LinuxF5", "\033[[E", false, {F, 63}},
+    {"KeypadEnter", "\033OM", false, {13}},
+};
+INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderCase, testing::ValuesIn(keys), caseName);
+
+const Case modifiedKeys[] = {
+    {"ShiftUp", "\033[1;2A", false, {X, 'H'}},
+    {"ShiftF1", "\033[1;2P", false, {F, 59}},
+    {"ShiftF5", "\033[15;2~", false, {F, 63}},
+    {"ShiftInsert", "\033[2;2~", false, {X, 82}},
+    {"CtrlUp", "\033[1;5A", false, {X, 141}},
+    {"CtrlDown", "\033[1;5B", false, {X, 145}},
+    {"CtrlRight", "\033[1;5C", false, {X, 116}},
+    {"CtrlLeft", "\033[1;5D", false, {X, 115}},
+    {"CtrlHome", "\033[1;5H", false, {X, 119}},
+    {"CtrlEnd", "\033[1;5F", false, {X, 117}},
+    {"CtrlHomeTilde", "\033[1;5~", false, {X, 119}},
+    {"CtrlPageUp", "\033[5;5~", false, {X, 134}},
+    {"CtrlPageDown", "\033[6;5~", false, {X, 118}},
+    {"AltUp", "\033[1;3A", false, {F, 152}},
+    {"AltDown", "\033[1;3B", false, {F, 160}},
+    {"AltRight", "\033[1;3C", false, {F, 157}},
+    {"AltLeft", "\033[1;3D", false, {F, 155}},
+    {"Ss3ModifierAlone", "\033O5A", false, {X, 141}},
+    {"Ss3ShiftF1", "\033O2P", false, {F, 59}},
+    {"RxvtShiftUp", "\033[a", false, {X, 'H'}},
+    {"RxvtCtrlUp", "\033Oa", false, {X, 141}},
+    {"RxvtCtrlLeft", "\033Od", false, {X, 115}},
+    {"RxvtCtrlPageUp", "\033[5^", false, {X, 134}},
+    {"RxvtShiftHomeEndsAtDollar", "\033[7$x", false, {X, 71, 'x'}},
+    // Combinations with no code of their own give nothing, and the next key is its own.
+    {"CtrlShiftUp", "\033[1;6Ax", false, {'x'}},
+    {"ShiftAltUp", "\033[1;4A", false, {}},
+    {"MetaUp", "\033[1;9A", false, {}},
+    {"CtrlF1", "\033[1;5P", false, {}},
+    {"CtrlF5", "\033[15;5~", false, {}},
+    {"CtrlDelete", "\033[3;5~x", false, {'x'}},
+    {"AltHome", "\033[1;3H", false, {}},
+    {"AltPageUp", "\033[5;3~", false, {}},
+    {"RxvtCtrlShiftPageUp", "\033[5@", false, {}},
+    {"RxvtCtrlWithModifierToo", "\033[5;2^", false, {}},
+    {"ModifierThatWrapsToCtrl", "\033[1;65541A", false, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Modified, KeyDecoderCase, testing::ValuesIn(modifiedKeys), caseName);
+
+const Case droppedSequences[] = {
+    {"FocusIn", "\033[Ix", false, {'x'}},
+    {"FocusOut", "\033[O", false, {}},
+    {"PasteStart", "\033[200~", false, {}},
+    {"PasteEnd", "\033[201~", false, {}},
+    {"SgrMouse", "\033[<0;10;5Mx", false, {'x'}},
+    {"X10Mouse", "\033[M !!x", false, {'x'}},
+    {"X10MouseFarOut", "\033[M\xe0\xc3\xa9x", false, {'x'}},
+    {"CursorReport", "\033[12;40R", false, {}},
+    {"DeviceAttributes", "\033[?1;2c", false, {}},
+    {"UnknownNumber", "\033[99~", false, {}},
+    {"NumberThatWrapsToHome", "\033[65537~", false, {}},
+    {"UnknownFinal", "\033[1;5X", false, {}},
+    {"KeypadCentre", "\033[E", false, {}},
+    {"UnknownSs3", "\033Ox", false, {}},
+    {"ThreeParameters", "\033[27;5;13~", false, {}},
+    {"KittyKey", "\033[13;2u", false, {}},
+    {"Intermediate", "\033[2 Ax", false, {'x'}},
+    {"ThousandsOfDigits", "\033[" + std::string(4000, '1') + "Ax", false, {'x'}},
+    {"ThousandsOfSeparators", "\033[" + std::string(4000, ';') + "5A", false, {}},
+    // A byte that cannot continue a sequence ends it and is decoded afresh.
+    {"CutByEnter", "\033[1;\r", false, {13}},
+    {"CutByEscape", "\033[1\033[A", false, {X, 'H'}},
+    {"Ss3CutByDelete", "\033O\x7f", false, {8}},
+    {"CutByCharacter", "\033[\xc3\xa9", false, {130}},
+    {"LinuxCutByEnter", "\033[[\r", false, {13}},
+    {"MouseCutByEnter", "\033[M \r", false, {13}},
+};
+INSTANTIATE_TEST_SUITE_P(Dropped, KeyDecoderCase, testing::ValuesIn(droppedSequences),
+                         caseName);
+
+const Case escapes[] = {
+    {"LoneEscape", "\033", true, {27}},
+    {"EscapeEscape", "\033\033", true, {27, 27}},
+    {"EscapeThenArrow", "\033\033[A", false, {27, X, 'H'}},
+    {"AltLetter", "\033xy", false, {'y'}},
+    {"AltEnter", "\033\r", false, {}},
+    {"AltBackspace", "\033\x7f", false, {}},
+    {"AltCharacter", "\033\xc3\xa9" "a", false, {'a'}},
+    {"CutShortCsi", "\033[", true, {}},
+    {"CutShortParameters", "\033[1;", true, {}},
+    {"CutShortSs3", "\033O", true, {}},
+    {"CutShortLinux", "\033[[", true, {}},
+    {"CutShortMouse", "\033[M ", true, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Escape, KeyDecoderCase, testing::ValuesIn(escapes), caseName);
+
+const Case characters[] = {
+    {"EAcute", "\xc3\xa9", false, {130}},
+    {"UUmlaut", "\xc3\xbc", false, {129}},
+    {"LightShade", "\xe2\x96\x91", false, {176}},
+    {"DarkShade", "\xe2\x96\x93", false, {178}},
+    {"NoBreakSpace", "\xc2\xa0", false, {255}},
+    {"NotInTheCodePage", "\xe2\x82\xac", false, {}},
+    {"FourBytes", "\xf0\x9f\x98\x80", false, {}},
+    {"AlphaIsNoPrefix", "\xce\xb1", false, {}},
+    {"ArrowGlyphIsNoEscape", "\xe2\x86\x90", false, {}},
+    {"SmileGlyphIsNoControl", "\xe2\x98\xba", false, {}},
+    {"StrayContinuation", "\xa9", false, {}},
+    {"LeadThenAscii", "\xc3" "a", false, {'a'}},
+    {"LeadThenArrow", "\xc3\033[A", false, {X, 'H'}},
+    {"TruncatedThreeBytes", "\xe2\x96x", false, {'x'}},
+    {"OverlongTwoBytes", "\xc0\xa9", false, {}},
+    {"OverlongThreeBytes", "\xe0\x83\xa9", false, {}},
+    {"Surrogate", "\xed\xa0\x80", false, {}},
+    {"BeyondUnicode", "\xf4\x90\x80\x80", false, {}},
+    {"NeverALead", "\xff\xfe", false, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Utf8, KeyDecoderCase, testing::ValuesIn(characters), caseName);
+
+TEST(KeyDecoder, LoneEscapeWaitsForThePause) {
+    Terminal t;
+    EXPECT_FALSE(t.decoder.waiting());
+    t.send("\033");
+    EXPECT_TRUE(t.decoder.waiting());
+    EXPECT_EQ(t.codes, Codes{});
+    t.pause();
+    EXPECT_EQ(t.codes, Codes{27});
+    t.decoder.timeout(t.queue);  // a stray timeout once settled gives nothing
+    t.drain();
+    EXPECT_EQ(t.codes, Codes{27});
+}
+
+// Input in parts with a pause after each but the last: what came before a pause is settled
+// and the bytes after it start afresh.
+struct PausedCase {
+    const char* name;
+    std::vector<std::string> parts;
+    Codes expected;
+};
+
+TEST(KeyDecoder, BytesAfterAPauseStartAfresh) {
+    const PausedCase cases[] = {
+        {"escape, then a letter", {"\033", "x"}, {27, 'x'}},
+        {"escape, then the rest of an arrow", {"\033", "[A"}, {27, '[', 'A'}},
+        {"cut-short CSI, then its final", {"\033[", "A"}, {'A'}},
+        {"cut-short parameters, then the rest", {"\033[1;", "5A"}, {'5', 'A'}},
+        {"cut-short SS3, then its final", {"\033O", "A"}, {'A'}},
+        {"pause with nothing begun", {"a", "b"}, {'a', 'b'}},
+    };
+    for (const PausedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool byteByByte : {false, true}) {
+            Terminal t;
+            for (size_t i = 0; i < c.parts.size(); ++i) {
+                if (i > 0) t.pause();
+                if (byteByByte) {
+                    for (char b : c.parts[i]) t.send(std::string(1, b));
+                } else {
+                    t.send(c.parts[i]);
+                }
+            }
+            EXPECT_FALSE(t.decoder.waiting());
+            EXPECT_EQ(t.codes, c.expected) << (byteByByte ? "byte by byte" : "parts whole");
+        }
+    }
+}
+
+TEST(KeyDecoder, FullQueueNeverTakesHalfAKey) {
+    struct QueueCase {
+        size_t waitingBefore;
+        std::string input;
+        Codes added;
+    };
+    const QueueCase cases[] = {
+        {KeyQueue::capacity - 1, "\033[A", {}},
+        {KeyQueue::capacity - 2, "\033[A", {X, 'H'}},
+        {KeyQueue::capacity - 1, "\033[Aa", {'a'}},
+        {KeyQueue::capacity - 1, std::string(1, '\0'), {}},
+        {KeyQueue::capacity, "a", {}},
+    };
+    for (const QueueCase& c : cases) {
+        SCOPED_TRACE(printable(c.input) + " with " + std::to_string(c.waitingBefore) + " waiting");
+        KeyDecoder decoder;
+        KeyQueue queue;
+        for (size_t i = 0; i < c.waitingBefore; ++i) queue.push('.');
+        decoder.feed(reinterpret_cast<const uint8_t*>(c.input.data()), c.input.size(), queue);
+        Codes expected(c.waitingBefore, '.');
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        Codes got;
+        while (!queue.empty()) got.push_back(queue.pop());
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// True when input[at] is one of finals and ends something shaped like a key's sequence: ESC,
+// one of intros, parameters, the final.
+bool endsKeyShape(const std::string& input, size_t at, const std::string& intros,
+                  const std::string& finals) {
+    if (finals.find(input[at]) == std::string::npos) return false;
+    size_t i = at;
+    while (i > 0 && ((input[i - 1] >= '0' && input[i - 1] <= '9') || input[i - 1] == ';')) --i;
+    return i >= 2 && intros.find(input[i - 1]) != std::string::npos && input[i - 2] == '\033';
+}
+
+struct Tally {
+    size_t arrows = 0, otherPairs = 0, escapes = 0, characters = 0, ascii = 0;
+};
+
+// The keys that one step gave, the step being input[at] fed or a pause after it: whole keys
+// of known codes, each from a byte that can end it. Empty when they are; else what is wrong.
+std::string checkStep(const std::string& input, size_t at, bool pause, const Codes& step,
+                      Tally& tally) {
+    static const std::set<int> extendedCodes = {71, 72, 73, 75, 77, 79, 80, 81, 82, 83,
+                                                115, 116, 117, 118, 119, 133, 134, 141, 145};
+    static const std::set<int> functionCodes = {3, 15, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68,
+                                                152, 155, 157, 160};
+    const uint8_t byte = static_cast<uint8_t>(input[at]);
+    const bool afterEscape = at > 0 && input[at - 1] == '\033';
+    if (pause) {
+        // A pause settles a lone ESC as Escape and drops anything else begun.
+        if (step.empty() || (step == Codes{27} && byte == 0x1B)) {
+            tally.escapes += step.size();
+            return "";
+        }
+        return "a pause gave something other than one Escape after an ESC";
+    }
+    for (size_t i = 0; i < step.size(); ++i) {
+        int code = step[i];
+        if (code == X || code == F) {
+            if (i + 1 == step.size()) return "a prefix with no code after it";
+            int second = step[++i];
+            const std::set<int>& known = code == X ? extendedCodes : functionCodes;
+            if (!known.count(second)) return "an unknown second code " + std::to_string(second);
+            bool arrow = code == X && std::string("HPKM").find(static_cast<char>(second)) !=
+                                          std::string::npos;
+            if (arrow && !endsKeyShape(input, at, "[O", "ABCDabcd"))
+                return "an arrow from no arrow's bytes";
+            ++(arrow ? tally.arrows : tally.otherPairs);
+        } else if (code == 27) {
+            if (byte != 0x1B || !afterEscape) return "an Escape not from ESC ESC";
+            ++tally.escapes;
+        } else if (code >= 0x80) {
+            if ((byte & 0xC0) != 0x80) return "a character ended by no continuation byte";
+            ++tally.characters;
+        } else {
+            bool fromByte = code == byte || (code == 8 && byte == 0x7F) ||
+                            (code == 13 && endsKeyShape(input, at, "O", "M"));
+            if (!fromByte || code == 0x7F) return "code " + std::to_string(code) +
+                                                  " from byte " + std::to_string(byte);
+            ++tally.ascii;
+        }
+    }
+    return "";
+}
+
+TEST(KeyDecoder, RandomInputGivesOnlyWholeKnownKeys) {
+    // Pieces that make sequences, begun, whole and broken, among random bytes.
+    const std::vector<std::string> pieces = {
+        "\033", "\033[", "\033O", "\033[1;", "[", "O", "1", "2", "3", "5", ";", "~", "A", "B",
+        "C", "D", "H", "M", "P", "a", "^", "$", "<", "?", " ", "\r", "\x7f",
+        std::string(1, '\0'), "\xc3", "\xa9", "\xe2\x96", "\xce\xb1"};
+    std::mt19937 random(20240601);
+    std::string input;
+    while (input.size() < 200000) {
+        uint32_t pick = random() % (2 * pieces.size());
+        if (pick < pieces.size())
+            input += pieces[pick];
+        else
+            input += static_cast<char>(random() % 256);
+    }
+    // Cut into pieces of 1 to 64 bytes, with a pause after some of them.
+    std::vector<size_t> cuts;
+    std::set<size_t> pauses;
+    for (size_t at = 0; at < input.size();) {
+        at = std::min(input.size(), at + 1 + random() % 64);
+        cuts.push_back(at);
+        if (random() % 8 == 0) pauses.insert(at);
+    }
+
+    Terminal byteByByte;
+    Tally tally;
+    std::string fault;
+    for (size_t i = 0; i < input.size() && fault.empty(); ++i) {
+        for (bool pause : {false, true}) {
+            if (pause && !pauses.count(i + 1)) continue;
+            size_t before = byteByByte.codes.size();
+            if (pause)
+                byteByByte.pause();
+            else
+                byteByByte.send(input.substr(i, 1));
+            Codes step(byteByByte.codes.begin() + before, byteByByte.codes.end());
+            fault = checkStep(input, i, pause, step, tally);
+            if (!fault.empty()) {
+                fault += " at byte " + std::to_string(i) + (pause ? " (pause)" : "") +
+                         " after " + printable(input.substr(i < 12 ? 0 : i - 11, 12));
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(fault, "");
+    // The input is rich enough for each check to have been put to the test.
+    EXPECT_GT(tally.arrows, 0u);
+    EXPECT_GT(tally.otherPairs, 0u);
+    EXPECT_GT(tally.escapes, 0u);
+    EXPECT_GT(tally.characters, 0u);
+
+    Terminal inPieces;
+    size_t from = 0;
+    for (size_t cut : cuts) {
+        inPieces.send(input.substr(from, cut - from));
+        if (pauses.count(cut)) inPieces.pause();
+        from = cut;
+    }
+    EXPECT_EQ(inPieces.codes, byteByByte.codes);
+    std::cout << "[ figures  ] " << input.size() << " bytes gave " << tally.arrows
+              << " arrows, " << tally.otherPairs << " other two-code keys, " << tally.escapes
+              << " escapes, " << tally.characters << " characters, " << tally.ascii
+              << " ASCII keys\n";
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// The screen buffer keeps the Windows console's semantics: fills that run on across rows and
+// stop at the buffer's end, refused calls outside it, and processed text output.
+#include "screen_buffer.h"
+
+#include <gtest/gtest.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+using host::Cell;
+using host::Rect;
+using host::ScreenBuffer;
+
+namespace {
+
+std::string rowText(const ScreenBuffer& b, int y) {
+    std::string s;
+    for (int x = 0; x < b.width(); ++x) s += (char)b.at(x, y).ch;
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+int countChars(const ScreenBuffer& b, uint8_t ch) {
+    int n = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) n += b.at(x, y).ch == ch;
+    return n;
+}
+
+TEST(ScreenBuffer, StartsBlankInStartColoursAtLeastConsoleSize) {
+    ScreenBuffer small(10, 3);
+    EXPECT_EQ(small.width(), 80);
+    EXPECT_EQ(small.height(), 25);
+    ScreenBuffer b(132, 50);
+    EXPECT_EQ(b.width(), 132);
+    EXPECT_EQ(b.height(), 50);
+    EXPECT_EQ(countChars(b, ' '), 132 * 50);
+    EXPECT_EQ(b.at(131, 49).attr, 7);
+    EXPECT_EQ(b.cursor().x, 0);
+    EXPECT_EQ(b.cursor().y, 0);
+}
+
+struct FillCase {
+    const char* name;
+    int width, height;
+    int x, y;
+    uint32_t count;
+    bool accepted;
+    uint32_t written;
+    int firstCell;  // index of the first filled cell, row after row
+};
+
+class Fill : public ::testing::TestWithParam<FillCase> {};
+
+// Both fills set count cells from the start on and nothing else; the character fill keeps the
+// attributes and the attribute fill the characters.
+TEST_P(Fill, RunsOnAcrossRowsAndStopsAtTheEnd) {
+    const FillCase& c = GetParam();
+    for (bool characters : {true, false}) {
+        ScreenBuffer b(c.width, c.height);
+        uint32_t written = 12345;
+        bool ok = characters ? b.fillCharacter('#', c.count, c.x, c.y, &written)
+                             : b.fillAttribute(0x1E, c.count, c.x, c.y, &written);
+        EXPECT_EQ(ok, c.accepted);
+        EXPECT_EQ(written, c.written);
+        for (int i = 0; i < c.width * c.height; ++i) {
+            const Cell& cell = b.at(i % c.width, i / c.width);
+            bool filled = i >= c.firstCell && i < c.firstCell + (int)c.written;
+            EXPECT_EQ(cell.ch, characters && filled ? '#' : ' ') << "cell " << i;
+            EXPECT_EQ(cell.attr, !characters && filled ? 0x1E : 7) << "cell " << i;
+        }
+    }
+}
+
+const FillCase fillCases[] = {
+    {"ScreenOf80", 80, 25, 0, 0, 2000, true, 2000, 0},
+    {"ScreenOf100IsTwentyRows", 100, 25, 0, 0, 2000, true, 2000, 0},
+    {"TallScreenFromMiddle", 80, 40, 40, 10, 2000, true, 2000, 10 * 80 + 40},
+    {"RunsIntoNextRow", 80, 25, 78, 3, 5, true, 5, 3 * 80 + 78},
+    {"StopsAtEndOfBuffer", 80, 25, 70, 24, 4294967295u, true, 10, 24 * 80 + 70},
+    {"NothingToFill", 80, 25, 5, 5, 0, true, 0, 0},
+    {"RefusedLeftOfBuffer", 80, 25, -1, 0, 10, false, 0, 0},
+    {"RefusedRightOfBuffer", 80, 25, 80, 0, 10, false, 0, 0},
+    {"RefusedBelowBuffer", 80, 25, 0, 25, 10, false, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Fill, ::testing::ValuesIn(fillCases),
+                         [](const ::testing::TestParamInfo<FillCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ScreenBuffer, CursorOutsideIsRefusedAndStays) {
+    ScreenBuffer b(80, 25);
+    EXPECT_TRUE(b.setCursor(79, 24));
+    for (auto p : {std::pair<int, int>{-1, 0}, {0, -1}, {80, 0}, {0, 25}, {-32768, 32767}}) {
+        EXPECT_FALSE(b.setCursor(p.first, p.second));
+        EXPECT_EQ(b.cursor().x, 79);
+        EXPECT_EQ(b.cursor().y, 24);
+    }
+}
+
+TEST(ScreenBuffer, CursorInfoOutsideOneToHundredIsRefused) {
+    ScreenBuffer b(80, 25);
+    EXPECT_TRUE(b.setCursorInfo(100, false));
+    EXPECT_FALSE(b.cursorVisible());
+    EXPECT_FALSE(b.setCursorInfo(0, true));
+    EXPECT_FALSE(b.setCursorInfo(101, true));
+    EXPECT_EQ(b.cursorSize(), 100u);
+    EXPECT_FALSE(b.cursorVisible());
+}
+
+struct OutputCase {
+    const char* name;
+    int startX, startY;
+    std::string text;
+    std::vector<std::pair<int, std::string>> rows;  // row, its text with trailing blanks cut
+    int cursorX, cursorY;
+};
+
+class Output : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(Output, IsProcessedLikeTheConsole) {
+    const OutputCase& c = GetParam();
+    ScreenBuffer b(80, 25);
+    b.setCursor(c.startX, c.startY);
+    b.write(c.text.data(), c.text.size());
+    for (const auto& row : c.rows) EXPECT_EQ(rowText(b, row.first), row.second) << "row " << row.first;
+    EXPECT_EQ(b.cursor().x, c.cursorX);
+    EXPECT_EQ(b.cursor().y, c.cursorY);
+}
+
+const OutputCase outputCases[] = {
+    {"PlainText", 49, 0, "Score: 0", {{0, std::string(49, ' ') + "Score: 0"}}, 57, 0},
+    {"NewlineGoesToColumnOneOfNextRow", 4, 9, "\x01\n", {{9, "    \x01"}}, 0, 10},
+    {"CarriageReturn", 0, 0, "abc\rX", {{0, "Xbc"}}, 1, 0},
+    {"BackspaceStopsAtColumnOne", 0, 0, "\bab\b\bc", {{0, "cb"}}, 1, 0},
+    {"TabToNextMultipleOfEight", 0, 0, "a\tb", {{0, "a       b"}}, 9, 0},
+    {"ControlGlyphsAreCharacters", 0, 0, "\x01\x02\x1b", {{0, "\x01\x02\x1b"}}, 3, 0},
+    {"LastColumnMovesCursorOn", 70, 2, std::string(10, 'w'), {{2, std::string(70, ' ') + std::string(10, 'w')}}, 0, 3},
+    {"WrapsAtRightEdge", 78, 2, "abcd", {{2, std::string(78, ' ') + "ab"}, {3, "cd"}}, 2, 3},
+    {"ScrollsAtBottom", 0, 24, "bottom\nnext", {{23, "bottom"}, {24, "next"}}, 4, 24},
+    {"NewlineOnLastRowScrolls", 0, 0, "top" + std::string(24, '\n') + "\n", {{0, ""}, {23, ""}, {24, ""}}, 0, 24},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Output, ::testing::ValuesIn(outputCases),
+                         [](const ::testing::TestParamInfo<OutputCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ScreenBuffer, TextTakesCurrentAttributeAndScrolledRowsTakeItToo) {
+    ScreenBuffer b(80, 25);
+    b.setAttribute(0x1E);
+    b.setCursor(0, 24);
+    b.write("x\n", 2);
+    EXPECT_EQ(b.at(0, 23).ch, 'x');
+    EXPECT_EQ(b.at(0, 23).attr, 0x1E);
+    EXPECT_EQ(b.at(1, 23).attr, 7) << "cells not written keep theirs";
+    EXPECT_EQ(b.at(40, 24).attr, 0x1E);
+}
+
+// The gold burst: 3200 shade characters from the top-left corner on an 80 x 25 buffer fill
+// 40 rows, so the buffer scrolls and the last cursor stands on a fresh bottom row.
+TEST(ScreenBuffer, LongOutputScrollsAndKeepsTheLastRows) {
+    ScreenBuffer b(80, 25);
+    for (int i = 0; i < 3200; ++i) {
+        b.setAttribute((uint16_t)(i % 16));
+        char shade = (char)178;
+        b.write(&shade, 1);
+    }
+    EXPECT_EQ(b.cursor().x, 0);
+    EXPECT_EQ(b.cursor().y, 24);
+    EXPECT_EQ(countChars(b, 178), 24 * 80);
+    EXPECT_EQ(b.at(0, 0).attr, 0) << "every row starts the colour cycle afresh (80 = 5 x 16)";
+    EXPECT_EQ(b.at(79, 23).attr, 15);
+}
+
+TEST(ScreenBuffer, BellRingsOnceAndChangesNoCell) {
+    ScreenBuffer b(80, 25);
+    b.write("\a", 1);
+    EXPECT_EQ(countChars(b, ' '), 2000);
+    EXPECT_TRUE(b.takeBell());
+    EXPECT_FALSE(b.takeBell());
+}
+
+TEST(ScreenBuffer, ClearBlanksEverythingInCurrentAttribute) {
+    ScreenBuffer b(100, 30);
+    b.write("hello", 5);
+    b.setAttribute(15);
+    b.clear();
+    EXPECT_EQ(countChars(b, ' '), 3000);
+    EXPECT_EQ(b.at(99, 29).attr, 15);
+    EXPECT_EQ(b.cursor().x, 0);
+    EXPECT_EQ(b.cursor().y, 0);
+}
+
+TEST(ScreenBuffer, GrowsKeepingContentAndNeverShrinks) {
+    ScreenBuffer b(80, 25);
+    b.setCursor(79, 24);
+    b.write("z", 1);  // also moves the cursor on: it scrolls
+    b.setCursor(10, 5);
+    b.write("kept", 4);
+    b.growTo(120, 40);
+    EXPECT_EQ(b.width(), 120);
+    EXPECT_EQ(b.height(), 40);
+    EXPECT_EQ(rowText(b, 5), std::string(10, ' ') + "kept");
+    EXPECT_EQ(rowText(b, 23), std::string(79, ' ') + "z");
+    EXPECT_EQ(b.at(119, 39).attr, 7);
+    b.growTo(60, 20);
+    EXPECT_EQ(b.width(), 120);
+    EXPECT_EQ(b.height(), 40);
+    EXPECT_EQ(b.cursor().x, 14);
+    EXPECT_EQ(b.cursor().y, 5);
+}
+
+struct ClipCase {
+    const char* name;
+    Rect region;
+    int cellsWidth, cellsHeight, originX, originY;
+    bool accepted;
+    Rect part;
+};
+
+class Clip : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(Clip, KeepsWhatLiesInBufferAndArray) {
+    const ClipCase& c = GetParam();
+    ScreenBuffer b(80, 25);
+    Rect part = {-7, -7, -7, -7};
+    EXPECT_EQ(b.clipRegion(c.region, c.cellsWidth, c.cellsHeight, c.originX, c.originY, &part),
+              c.accepted);
+    if (c.accepted) {
+        EXPECT_EQ(part.left, c.part.left);
+        EXPECT_EQ(part.top, c.part.top);
+        EXPECT_EQ(part.right, c.part.right);
+        EXPECT_EQ(part.bottom, c.part.bottom);
+    }
+}
+
+const ClipCase clipCases[] = {
+    {"Inside", {1, 2, 3, 3}, 80, 25, 0, 0, true, {1, 2, 3, 3}},
+    {"PartlyOutsideBuffer", {75, 20, 90, 30}, 80, 25, 0, 0, true, {75, 20, 79, 24}},
+    {"LeftOfBuffer", {-5, -5, 2, 2}, 80, 25, 0, 0, true, {0, 0, 2, 2}},
+    {"ArrayNarrowerThanRegion", {0, 0, 79, 24}, 10, 5, 0, 0, true, {0, 0, 9, 4}},
+    {"OriginInsideArray", {0, 0, 79, 24}, 10, 5, 8, 3, true, {0, 0, 1, 1}},
+    {"Inverted", {3, 0, 1, 0}, 80, 25, 0, 0, false, {}},
+    {"OriginOutsideArray", {0, 0, 1, 1}, 80, 25, 80, 0, false, {}},
+    {"WhollyOutside", {100, 0, 120, 5}, 80, 25, 0, 0, false, {}},
+    {"HugeRegion", {0, 0, 32767, 32767}, 32767, 32767, 0, 0, true, {0, 0, 79, 24}},
+    // The buffer's first cell would land 32768 elements into the array, past its end.
+    {"ExtremesMissTheArray", {-32768, -32768, 32767, 32767}, 32767, 32767, 0, 0, false, {}},
+    {"EmptyArray", {0, 0, 1, 1}, 0, 0, 0, 0, false, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Clip, ::testing::ValuesIn(clipCases),
+                         [](const ::testing::TestParamInfo<ClipCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
