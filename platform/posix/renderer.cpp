@@ -1,0 +1,421 @@
+#include "renderer.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+#include "cp437.h"
+
+namespace host {
+
+namespace {
+
+// The console's start colours, which the terminal shows as its own default colours.
+const int defaultForeground = 7;
+const int defaultBackground = 0;
+// A blank shows no foreground, so drawing one leaves the foreground as it is.
+const int anyForeground = -1;
+// Far more than any move costs.
+const int unaffordable = 1 << 20;
+
+// The console counts blue as bit 0 and red as bit 2; ANSI counts red as 0 and blue as 2.
+const uint8_t ansiOfConsole[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int foregroundOf(const Cell& c) { return c.attr & 0x0F; }
+int backgroundOf(const Cell& c) { return (c.attr >> 4) & 0x0F; }
+// Character 0 shows as a space, as it does on the console.
+bool isBlank(const Cell& c) { return c.ch == ' ' || c.ch == 0; }
+
+// Whether the two cells look alike on the terminal: attribute bits above the colours show
+// nothing, and neither does the foreground of a blank.
+bool looksSame(const Cell& a, const Cell& b) {
+    if (isBlank(a)) return isBlank(b) && backgroundOf(a) == backgroundOf(b);
+    return a.ch == b.ch && ((a.attr ^ b.attr) & 0xFF) == 0;
+}
+
+int foregroundCode(int colour) {
+    if (colour == defaultForeground) return 39;
+    return (colour & 8 ? 90 : 30) + ansiOfConsole[colour & 7];
+}
+
+int backgroundCode(int colour) {
+    if (colour == defaultBackground) return 49;
+    return (colour & 8 ? 100 : 40) + ansiOfConsole[colour & 7];
+}
+
+int digits(int n) {
+    int count = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++count;
+    }
+    return count;
+}
+
+// A control sequence with one count, which is left out when it is 1: ESC [ n A.
+int countedCost(int n) { return n == 1 ? 3 : 3 + digits(n); }
+
+// ESC [ row ; col H, with the defaults of 1 left out where the form allows it.
+int absoluteCost(int x, int y) {
+    if (x == 0) return y == 0 ? 3 : 3 + digits(y + 1);
+    return 4 + digits(y + 1) + digits(x + 1);
+}
+
+// Line feeds move down one row each in the same column; a counted move pays off from 5 on.
+int downCost(int n) { return std::min(n, countedCost(n)); }
+
+// A short sequence built on the stack, so that two forms can be measured before one is sent.
+struct Sequence {
+    char bytes[24];
+    int length = 0;
+    void add(char c) { bytes[length++] = c; }
+    void add(const char* s) {
+        while (*s) add(*s++);
+    }
+    void addNumber(int n) {
+        int first = length;
+        do {
+            add((char)('0' + n % 10));
+            n /= 10;
+        } while (n > 0);
+        std::reverse(bytes + first, bytes + length);
+    }
+};
+
+void appendNumber(std::string& out, int n) {
+    Sequence s;
+    s.addNumber(n);
+    out.append(s.bytes, s.length);
+}
+
+void appendCounted(std::string& out, int n, char final) {
+    out += "\x1b[";
+    if (n != 1) appendNumber(out, n);
+    out += final;
+}
+
+void appendAbsolute(std::string& out, int x, int y) {
+    out += "\x1b[";
+    if (y != 0 || x != 0) appendNumber(out, y + 1);
+    if (x != 0) {
+        out += ';';
+        appendNumber(out, x + 1);
+    }
+    out += 'H';
+}
+
+void appendGlyph(std::string& out, uint8_t ch) {
+    const Utf8Glyph& g = cp437Utf8(ch);
+    out.append(g.bytes, g.length);
+}
+
+// One axis of a console window that follows its cursor: the origin moves only as far as it
+// must to bring the cursor in, and the window stays within the buffer.
+int followAxis(int origin, int cursor, int size, int bufferSize) {
+    if (size >= bufferSize) return 0;
+    if (cursor < origin)
+        origin = cursor;
+    else if (cursor >= origin + size)
+        origin = cursor - size + 1;
+    return std::max(0, std::min(origin, bufferSize - size));
+}
+
+}  // namespace
+
+View followCursor(const View& previous, Position cursor, int bufferWidth, int bufferHeight,
+                  int cols, int rows) {
+    return View{followAxis(previous.originX, cursor.x, cols, bufferWidth),
+                followAxis(previous.originY, cursor.y, rows, bufferHeight), cols, rows};
+}
+
+// The bytes of one frame: each changed row brought up to date against the cells the terminal
+// shows, which are kept in step with every byte written.
+class Renderer::Frame {
+public:
+    Frame(const ScreenBuffer& buffer, const View& view, Cell* shown, Terminal& terminal,
+          std::string& out)
+        : buffer_(buffer), view_(view), shown_(shown), terminal_(terminal), out_(out) {}
+
+    bool rowDiffers(int y) const {
+        return memcmp(wanted(y), shownRow(y), sizeof(Cell) * view_.cols) != 0;
+    }
+
+    // Erases the whole screen in the background most of the view's blanks have, so that
+    // drawing afterwards has the least left to do.
+    void clearScreen() {
+        int count[16] = {};
+        for (int y = 0; y < view_.rows; ++y) {
+            const Cell* want = wanted(y);
+            for (int x = 0; x < view_.cols; ++x)
+                if (isBlank(want[x])) ++count[backgroundOf(want[x])];
+        }
+        int background = (int)(std::max_element(count, count + 16) - count);
+        setColours(anyForeground, background);
+        out_ += "\x1b[2J";
+        Cell blank = {' ', 0, (uint16_t)(background << 4 | defaultForeground)};
+        std::fill(shownRow(0), shownRow(0) + (size_t)view_.cols * view_.rows, blank);
+    }
+
+    void drawRow(int y) {
+        const Cell* want = wanted(y);
+        Cell* have = shownRow(y);
+        int cols = view_.cols;
+        int last = cols - 1;
+        while (last >= 0 && looksSame(want[last], have[last])) --last;
+        // The row's tail of blanks in one background, which an erase can draw at once.
+        int tail = cols;
+        int tailBackground = backgroundOf(want[cols - 1]);
+        while (tail > 0 && isBlank(want[tail - 1]) &&
+               backgroundOf(want[tail - 1]) == tailBackground)
+            --tail;
+        for (int x = 0; x <= last; ++x) {
+            if (looksSame(want[x], have[x])) continue;
+            // The erase costs 3 bytes and, unlike printing, keeps clear of the last column,
+            // after which the cursor's place is not known.
+            if (x >= tail && (last - x + 1 > 3 || last == cols - 1)) {
+                moveTo(x, y);
+                setColours(anyForeground, tailBackground);
+                out_ += "\x1b[K";
+                break;
+            }
+            moveTo(x, y);
+            print(x, y, want[x]);
+        }
+        // Every cell now looks as wanted; holding the wanted bytes lets the next frame pass
+        // over this row with one comparison.
+        memcpy(have, want, sizeof(Cell) * cols);
+    }
+
+    void moveTo(int x, int y) {
+        Terminal& t = terminal_;
+        if (t.cursorX == x && t.cursorY == y) return;
+        int absolute = absoluteCost(x, y);
+        if (t.cursorX < 0) {
+            moveAbsolute(x, y);
+            return;
+        }
+        int dy = y - t.cursorY;
+        int vertical = dy < 0 ? countedCost(-dy) : dy > 0 ? downCost(dy) : 0;
+        Horizontal along = horizontal(t.cursorX, x, y);
+        Horizontal fromStart = horizontal(0, x, y);
+        bool returnFirst = t.cursorX != 0 && 1 + fromStart.cost < along.cost;
+        int relative = vertical + (returnFirst ? 1 + fromStart.cost : along.cost);
+        if (absolute <= relative) {
+            moveAbsolute(x, y);
+            return;
+        }
+        if (dy < 0) {
+            appendCounted(out_, -dy, 'A');
+        } else if (dy > 0) {
+            if (dy <= countedCost(dy))
+                out_.append((size_t)dy, '\n');
+            else
+                appendCounted(out_, dy, 'B');
+        }
+        if (returnFirst) {
+            out_ += '\r';
+            emitHorizontal(fromStart, 0, x, y);
+        } else {
+            emitHorizontal(along, t.cursorX, x, y);
+        }
+        t.cursorX = x;
+        t.cursorY = y;
+    }
+
+private:
+    enum class Step { none, forward, reprint, back, backspace };
+    struct Horizontal {
+        int cost;
+        Step step;
+    };
+
+    const Cell* wanted(int y) const { return buffer_.row(view_.originY + y) + view_.originX; }
+    Cell* shownRow(int y) const { return shown_ + (size_t)y * view_.cols; }
+
+    void moveAbsolute(int x, int y) {
+        appendAbsolute(out_, x, y);
+        terminal_.cursorX = x;
+        terminal_.cursorY = y;
+    }
+
+    // The cheapest way along row y from one column to another.
+    Horizontal horizontal(int from, int to, int y) const {
+        if (to == from) return {0, Step::none};
+        if (to < from) {
+            int n = from - to;
+            return n <= countedCost(n) ? Horizontal{n, Step::backspace}
+                                       : Horizontal{countedCost(n), Step::back};
+        }
+        int forward = countedCost(to - from);
+        int reprint = reprintCost(from, to, y, forward);
+        return reprint < forward ? Horizontal{reprint, Step::reprint}
+                                 : Horizontal{forward, Step::forward};
+    }
+
+    // Printing the cells the terminal already shows moves the cursor over them, when the
+    // current colours draw them as they are; unaffordable where that is not so or costs more
+    // than the limit.
+    int reprintCost(int from, int to, int y, int limit) const {
+        const Cell* have = shownRow(y);
+        int cost = 0;
+        for (int x = from; x < to; ++x) {
+            const Cell& c = have[x];
+            if (backgroundOf(c) != terminal_.bg) return unaffordable;
+            if (!isBlank(c) && foregroundOf(c) != terminal_.fg) return unaffordable;
+            cost += cp437Utf8(c.ch).length;
+            if (cost >= limit) return unaffordable;
+        }
+        return cost;
+    }
+
+    void emitHorizontal(Horizontal h, int from, int to, int y) {
+        switch (h.step) {
+        case Step::none:
+            break;
+        case Step::forward:
+            appendCounted(out_, to - from, 'C');
+            break;
+        case Step::back:
+            appendCounted(out_, from - to, 'D');
+            break;
+        case Step::backspace:
+            out_.append((size_t)(from - to), '\b');
+            break;
+        case Step::reprint:
+            for (int x = from; x < to; ++x) appendGlyph(out_, shownRow(y)[x].ch);
+            break;
+        }
+    }
+
+    // The SGR that brings the terminal to these colours, in the shorter of two forms: only
+    // what changes, or a reset followed by what is not a default.
+    void setColours(int fg, int bg) {
+        Terminal& t = terminal_;
+        bool fgChanges = fg != anyForeground && fg != t.fg;
+        bool bgChanges = bg != t.bg;
+        if (!fgChanges && !bgChanges) return;
+
+        Sequence changes;
+        changes.add("\x1b[");
+        if (fgChanges) changes.addNumber(foregroundCode(fg));
+        if (fgChanges && bgChanges) changes.add(';');
+        if (bgChanges) changes.addNumber(backgroundCode(bg));
+        changes.add('m');
+
+        int resetFg = fg == anyForeground ? defaultForeground : fg;
+        Sequence reset;
+        reset.add("\x1b[");
+        if (resetFg != defaultForeground || bg != defaultBackground) reset.add('0');
+        if (resetFg != defaultForeground) {
+            reset.add(';');
+            reset.addNumber(foregroundCode(resetFg));
+        }
+        if (bg != defaultBackground) {
+            reset.add(';');
+            reset.addNumber(backgroundCode(bg));
+        }
+        reset.add('m');
+
+        if (reset.length < changes.length) {
+            out_.append(reset.bytes, reset.length);
+            t.fg = resetFg;
+        } else {
+            out_.append(changes.bytes, changes.length);
+            if (fgChanges) t.fg = fg;
+        }
+        t.bg = bg;
+    }
+
+    void print(int x, int y, const Cell& c) {
+        setColours(isBlank(c) ? anyForeground : foregroundOf(c), backgroundOf(c));
+        appendGlyph(out_, c.ch);
+        shownRow(y)[x] = c;
+        if (x + 1 < view_.cols) {
+            terminal_.cursorX = x + 1;
+        } else {
+            terminal_.cursorX = -1;
+            terminal_.cursorY = -1;
+        }
+    }
+
+    const ScreenBuffer& buffer_;
+    const View& view_;
+    Cell* shown_;
+    Terminal& terminal_;
+    std::string& out_;
+};
+
+void Renderer::invalidate() { valid_ = false; }
+
+void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string& out) {
+    // The host keeps the view within the buffer; a view that is not would read outside it.
+    if (view.cols <= 0 || view.rows <= 0 || view.originX < 0 || view.originY < 0 ||
+        view.originX + view.cols > buffer.width() || view.originY + view.rows > buffer.height())
+        return;
+    if (view.cols != cols_ || view.rows != rows_) valid_ = false;
+    if (!valid_) {
+        cols_ = view.cols;
+        rows_ = view.rows;
+        shown_.assign((size_t)cols_ * rows_, Cell());
+        terminal_ = Terminal();
+        cursorShown_ = -1;
+    }
+    bool visible = buffer.cursorVisible();
+    // Hidden before drawing, so that the cursor is not seen running over the screen.
+    if (!visible && cursorShown_ != 0) {
+        out += "\x1b[?25l";
+        cursorShown_ = 0;
+    }
+    Position cursor = buffer.cursor();
+    cursor.x = std::max(0, std::min(cursor.x - view.originX, view.cols - 1));
+    cursor.y = std::max(0, std::min(cursor.y - view.originY, view.rows - 1));
+
+    if (!valid_) {
+        // Nothing about the terminal is known: not its colours, nor what it shows.
+        out += "\x1b[m";
+        terminal_.fg = defaultForeground;
+        terminal_.bg = defaultBackground;
+        Frame frame(buffer, view, shown_.data(), terminal_, out);
+        frame.clearScreen();
+        for (int y = 0; y < rows_; ++y)
+            if (frame.rowDiffers(y)) frame.drawRow(y);
+        frame.moveTo(cursor.x, cursor.y);
+        valid_ = true;
+    } else {
+        Frame frame(buffer, view, shown_.data(), terminal_, out);
+        changedRows_.clear();
+        for (int y = 0; y < rows_; ++y)
+            if (frame.rowDiffers(y)) changedRows_.push_back(y);
+        // Where much changes, clearing first and drawing on the blank screen may cost less;
+        // both ways are written and the shorter is kept.
+        bool tryClearing = changedRows_.size() * 4 >= (size_t)rows_;
+        Terminal trialTerminal = terminal_;
+        if (tryClearing) trialShown_ = shown_;
+        size_t start = out.size();
+        for (int y : changedRows_) frame.drawRow(y);
+        frame.moveTo(cursor.x, cursor.y);
+        if (tryClearing) {
+            trial_.clear();
+            Frame trial(buffer, view, trialShown_.data(), trialTerminal, trial_);
+            trial.clearScreen();
+            for (int y = 0; y < rows_; ++y)
+                if (trial.rowDiffers(y)) trial.drawRow(y);
+            trial.moveTo(cursor.x, cursor.y);
+            if (trial_.size() < out.size() - start) {
+                out.resize(start);
+                out += trial_;
+                shown_.swap(trialShown_);
+                terminal_ = trialTerminal;
+            }
+        }
+    }
+
+    if (visible && cursorShown_ != 1) {
+        out += "\x1b[?25h";
+        cursorShown_ = 1;
+    }
+}
+
+const char* terminalRestoreSequence() { return "\x1b[m\x1b[?25h"; }
+
+}  // namespace host

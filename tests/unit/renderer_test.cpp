@@ -1,0 +1,568 @@
+// The renderer's bytes, replayed into a real terminal emulator, must reproduce the view of the
+// screen buffer cell for cell after every frame; where the bytes themselves matter (nothing for
+// an unchanged frame, the short forms of moves, colours and erases) they are compared exactly.
+#include "renderer.h"
+
+#include <gtest/gtest.h>
+#include <stdint.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cp437.h"
+#include "vterm_screen.h"
+
+using host::Cell;
+using host::Position;
+using host::Renderer;
+using host::ScreenBuffer;
+using host::View;
+
+namespace {
+
+// Whatever a terminal may show before the first frame: text in odd colours and attributes
+// everywhere, a hidden cursor, the cursor left anywhere.
+void scribble(VtermScreen& terminal) {
+    std::string junk = "\x1b[1;4;7;33;41m\x1b[?25l";
+    for (int y = 0; y < terminal.rows(); ++y)
+        junk += "\x1b[" + std::to_string(y + 1) + "H" + std::string((size_t)terminal.cols(), '#');
+    junk += "\x1b[3;7H";
+    terminal.feed(junk);
+}
+
+// A renderer drawing into a terminal of cols x rows that shows a buffer at least as large.
+struct Console {
+    Console(int cols, int rows, int bufferWidth = 80, int bufferHeight = 25)
+        : buffer(bufferWidth, bufferHeight), terminal(cols, rows), view{0, 0, cols, rows} {
+        scribble(terminal);
+    }
+
+    std::string frame() {
+        view = host::followCursor(view, buffer.cursor(), buffer.width(), buffer.height(),
+                                  view.cols, view.rows);
+        std::string out;
+        renderer.render(buffer, view, out);
+        terminal.feed(out);
+        return out;
+    }
+
+    void text(int x, int y, uint16_t attr, const std::string& s) {
+        buffer.setCursor(x, y);
+        buffer.setAttribute(attr);
+        buffer.write(s.data(), s.size());
+    }
+
+    void cell(int x, int y, uint8_t ch, uint16_t attr) {
+        if (buffer.contains(x, y)) buffer.setCell(x, y, Cell{ch, 0, attr});
+    }
+
+    ScreenBuffer buffer;
+    Renderer renderer;
+    VtermScreen terminal;
+    View view;
+};
+
+// The terminal shows the view: every glyph, every background, the foreground of every cell
+// that shows one, and the cursor on the buffer's cursor (or the nearest cell) as it is shown.
+::testing::AssertionResult showsView(const Console& c) {
+    const View& v = c.view;
+    const VtermScreen& t = c.terminal;
+    for (int y = 0; y < v.rows; ++y) {
+        for (int x = 0; x < v.cols; ++x) {
+            const Cell& want = c.buffer.at(v.originX + x, v.originY + y);
+            bool blank = want.ch == ' ' || want.ch == 0;
+            if (t.codePoint(x, y) != host::cp437ToUnicode(want.ch) ||
+                t.background(x, y) != (want.attr >> 4 & 15) ||
+                (!blank && t.foreground(x, y) != (want.attr & 15)))
+                return ::testing::AssertionFailure()
+                       << "cell (" << x << ", " << y << ") shows U+" << std::hex
+                       << t.codePoint(x, y) << std::dec << " fg " << t.foreground(x, y) << " bg "
+                       << t.background(x, y) << ", wanted char " << (int)want.ch << " attr 0x"
+                       << std::hex << want.attr << std::dec << "\n"
+                       << t.dump();
+        }
+    }
+    Position p = c.buffer.cursor();
+    int cx = std::max(0, std::min(p.x - v.originX, v.cols - 1));
+    int cy = std::max(0, std::min(p.y - v.originY, v.rows - 1));
+    if (t.cursorX() != cx || t.cursorY() != cy)
+        return ::testing::AssertionFailure() << "cursor at (" << t.cursorX() << ", "
+                                             << t.cursorY() << "), wanted (" << cx << ", " << cy
+                                             << ")";
+    if (t.cursorVisible() != c.buffer.cursorVisible())
+        return ::testing::AssertionFailure() << "cursor visibility " << t.cursorVisible();
+    return ::testing::AssertionSuccess();
+}
+
+using Step = std::function<void(Console&)>;
+
+struct Scenario {
+    const char* name;
+    int cols, rows, bufferWidth, bufferHeight;
+    std::vector<Step> frames;  // each changes the buffer, then a frame is drawn and checked
+};
+
+// The game's way of moving its player: blank the cell it leaves, draw it on the new one with
+// a newline after it, so that the cursor waits at column 1 of the row below.
+Step playerMove(int fromX, int fromY, int toX, int toY, uint16_t attr = 7) {
+    return [=](Console& c) {
+        c.text(fromX, fromY, attr, " ");
+        c.text(toX, toY, attr, "\x01\n");
+    };
+}
+
+void goldBurst(Console& c) {
+    c.buffer.setCursor(0, 0);
+    for (int i = 0; i < 3200; ++i) {
+        c.buffer.setAttribute((uint16_t)(i % 16));
+        c.buffer.write("\xb2", 1);
+    }
+    c.buffer.write("Congrats, Press any key\n", 24);
+}
+
+void fillScreen(Console& c, uint16_t attr) {
+    c.buffer.setAttribute(attr);
+    c.buffer.setCursor(0, 0);
+    for (int i = 0; i < c.buffer.width() * c.buffer.height() - 1; ++i) {
+        char ch = (char)('A' + i % 26);
+        c.buffer.write(&ch, 1);
+    }
+}
+
+const std::vector<Scenario>& scenarios() {
+    static const std::vector<Scenario> table = {
+        {"text in colours", 80, 25, 80, 25,
+         {[](Console& c) { c.text(0, 0, 0x07, "items.numberOfDots = 0\n"); },
+          [](Console& c) {
+              c.text(49, 0, 0x07, "Score: 0\n");
+              c.text(10, 5, 0x0E, "=");
+              c.text(20, 6, 0x01, "blue");
+              c.text(30, 7, 0x4C, "bright red on red");
+          },
+          [](Console& c) {
+              c.text(20, 6, 0x0A, "blue");  // same text, other colour
+              c.text(30, 7, 0x4C, "BRIGHT");
+              c.text(0, 1, 0x0F, "Have gold == 1\n");
+          },
+          [](Console& c) { c.text(20, 6, 0x07, "    "); }}},
+        {"the game's moves", 80, 25, 80, 25,
+         {[](Console& c) {
+              c.text(0, 0, 7, "items.numberOfDots = 0\n");
+              c.text(0, 1, 7, "Have gold == 0\n");
+              c.text(49, 0, 7, "Score: 0\n");
+              c.text(4, 9, 7, "\x01\n");
+          },
+          playerMove(4, 9, 5, 9), playerMove(5, 9, 5, 10), playerMove(5, 10, 4, 10),
+          playerMove(4, 10, 4, 9), playerMove(4, 9, 4, 8), playerMove(4, 8, 0, 8),
+          playerMove(0, 8, 59, 19, 15), playerMove(59, 19, 59, 0)}},
+        {"the gold burst", 80, 25, 80, 25,
+         {[](Console& c) {
+              c.text(0, 0, 7, "items.numberOfDots = 0\n");
+              c.text(12, 3, 7, "*");
+              c.text(40, 17, 14, "=");
+          },
+          goldBurst,
+          [](Console& c) {
+              c.buffer.clear();
+              c.text(0, 0, 15, "items.numberOfDots = 0\n");
+          }}},
+        {"wrapping and scrolling", 80, 25, 80, 25,
+         {[](Console& c) {
+              c.buffer.setAttribute(0x07);
+              for (int i = 0; i < 40; ++i) {
+                  std::string line = "line " + std::to_string(i) + "\n";
+                  c.buffer.write(line.data(), line.size());
+              }
+          },
+          [](Console& c) {
+              std::string wide(200, 'w');
+              c.buffer.setAttribute(0x2E);
+              c.buffer.write(wide.data(), wide.size());
+          },
+          [](Console& c) {
+              c.buffer.setAttribute(0x07);
+              c.buffer.write("\n\n\n\tend\n", 8);
+          }}},
+        {"blanking", 80, 25, 80, 25,
+         {[](Console& c) { fillScreen(c, 0x07); }, [](Console& c) { c.buffer.clear(); },
+          [](Console& c) { fillScreen(c, 0x1E); },
+          [](Console& c) {
+              c.buffer.setAttribute(0x1F);
+              c.buffer.clear();
+          },
+          [](Console& c) {
+              c.buffer.setAttribute(0x07);
+              c.buffer.clear();
+              c.text(0, 3, 7, "dot 1 Xpos: 12\n");
+          }}},
+        {"cursor hidden", 80, 25, 80, 25,
+         {[](Console& c) { c.buffer.setCursorInfo(25, false); },
+          [](Console& c) { c.text(3, 3, 0x0C, "hidden"); },
+          [](Console& c) { c.buffer.setCursorInfo(100, true); },
+          [](Console& c) {
+              c.buffer.setCursorInfo(1, false);
+              c.buffer.setCursor(79, 24);
+          }}},
+        {"char 0 and control glyphs", 80, 25, 80, 25,
+         {[](Console& c) {
+              for (int ch = 0; ch < 256; ++ch) c.cell(ch % 64, 2 + ch / 64, (uint8_t)ch, 0x07);
+          },
+          [](Console& c) {
+              uint32_t written;
+              c.buffer.fillCharacter(0, 64, 0, 2, &written);
+              c.buffer.fillAttribute(0x3E, 64, 0, 3, &written);
+          },
+          [](Console& c) { c.cell(5, 5, 0, 0x5F); }}},
+        {"last column and bottom-right cell", 80, 25, 80, 25,
+         {[](Console& c) {
+              for (int y = 0; y < 25; ++y) c.cell(79, y, (uint8_t)('a' + y), (uint16_t)(y % 16));
+              c.buffer.setCursor(40, 12);
+          },
+          [](Console& c) {
+              c.cell(79, 24, 0xDB, 0x4E);
+              c.cell(78, 24, 'x', 0x07);
+              c.buffer.setCursor(79, 24);
+          },
+          [](Console& c) {
+              uint32_t written;
+              c.buffer.setAttribute(0x07);
+              c.buffer.fillCharacter('#', 80, 0, 24, &written);
+              c.cell(79, 10, ' ', 0x60);
+          },
+          [](Console& c) {
+              c.cell(79, 24, ' ', 0x07);
+              c.cell(79, 10, ' ', 0x07);
+              c.buffer.setCursor(0, 24);
+          }}},
+        {"backgrounds", 80, 25, 80, 25,
+         {[](Console& c) {
+              uint32_t written;
+              for (int y = 0; y < 16; ++y)
+                  c.buffer.fillAttribute((uint16_t)(y << 4 | (15 - y)), 80, 0, y, &written);
+          },
+          [](Console& c) { c.text(10, 4, 0x9E, "text on bright blue"); },
+          [](Console& c) {
+              uint32_t written;
+              c.buffer.fillAttribute(0x20, 40, 40, 8, &written);  // a blank tail in green
+              c.buffer.fillAttribute(0x07, 70, 10, 9, &written);  // back to default
+              c.buffer.fillCharacter('-', 5, 0, 9, &written);
+          },
+          [](Console& c) {
+              uint32_t written;
+              c.buffer.fillAttribute(0x0807, 2000, 0, 0, &written);  // bits above the colours
+          }}},
+        {"a terminal smaller than its buffer", 30, 8, 80, 25,
+         {[](Console& c) { c.text(0, 0, 7, "top left"); },
+          [](Console& c) { c.text(70, 20, 0x0B, "far corner"); },
+          [](Console& c) { c.text(10, 3, 0x0D, "back up"); },
+          [](Console& c) { c.buffer.setCursor(79, 24); },
+          [](Console& c) { goldBurst(c); }}},
+    };
+    return table;
+}
+
+TEST(RendererReplay, TerminalShowsTheViewAfterEveryFrame) {
+    for (const Scenario& s : scenarios()) {
+        Console c(s.cols, s.rows, s.bufferWidth, s.bufferHeight);
+        c.frame();
+        ASSERT_TRUE(showsView(c)) << s.name << ", first frame";
+        for (size_t i = 0; i < s.frames.size(); ++i) {
+            s.frames[i](c);
+            c.frame();
+            ASSERT_TRUE(showsView(c)) << s.name << ", frame " << i + 1;
+            EXPECT_EQ(c.frame(), "") << s.name << ", frame " << i + 1 << " again";
+        }
+    }
+}
+
+// Random changes through every way the buffer has, frame after frame, now and then with the
+// terminal scribbled over and the renderer told to repaint.
+void randomFrames(int cols, int rows, int bufferWidth, int bufferHeight, unsigned seed) {
+    std::mt19937 random(seed);
+    auto below = [&](int n) { return (int)(random() % (unsigned)n); };
+    Console c(cols, rows, bufferWidth, bufferHeight);
+    int w = c.buffer.width(), h = c.buffer.height();
+    for (int frame = 0; frame < 400; ++frame) {
+        int changes = 1 + below(4);
+        for (int i = 0; i < changes; ++i) {
+            uint16_t attr = (uint16_t)(below(6) == 0 ? random() : below(256));
+            uint32_t written;
+            switch (below(9)) {
+            case 0:
+            case 1: {
+                std::string s;
+                int n = 1 + below(below(4) == 0 ? 300 : 12);
+                for (int k = 0; k < n; ++k)
+                    s += (char)(below(5) == 0 ? below(256) : 'a' + below(26));
+                c.text(below(w), below(h), attr, s);
+                break;
+            }
+            case 2:
+                c.buffer.fillCharacter((uint8_t)(below(3) == 0 ? ' ' : below(256)),
+                                       (uint32_t)below(3 * w), below(w), below(h), &written);
+                break;
+            case 3:
+                c.buffer.fillAttribute(attr, (uint32_t)below(3 * w), below(w), below(h), &written);
+                break;
+            case 4: {
+                int x = below(w), y = below(h), right = x + below(6), bottom = y + below(4);
+                for (int cy = y; cy <= bottom; ++cy)
+                    for (int cx = x; cx <= right; ++cx) c.cell(cx, cy, (uint8_t)below(256), attr);
+                break;
+            }
+            case 5:
+                c.buffer.setCursor(below(w), below(h));
+                break;
+            case 6:
+                c.buffer.setCursorInfo(25, below(4) != 0);
+                break;
+            case 7:
+                if (below(8) == 0) {
+                    c.buffer.setAttribute(attr);
+                    c.buffer.clear();
+                }
+                break;
+            case 8:
+                if (below(30) == 0) {
+                    scribble(c.terminal);
+                    c.renderer.invalidate();
+                }
+                break;
+            }
+        }
+        c.frame();
+        ASSERT_TRUE(showsView(c)) << "seed " << seed << ", frame " << frame;
+    }
+}
+
+TEST(RendererReplay, RandomChangesFrameAfterFrame) {
+    randomFrames(80, 25, 80, 25, 1);
+    randomFrames(80, 25, 80, 25, 2);
+    randomFrames(50, 12, 100, 30, 3);
+}
+
+TEST(RendererReplay, ResizedTerminalIsRepaintedWhole) {
+    Console c(80, 25, 120, 40);
+    c.text(0, 0, 0x1E, "before the resize");
+    c.frame();
+    c.terminal.resize(100, 30);
+    scribble(c.terminal);
+    c.view = {0, 0, 100, 30};
+    c.text(90, 29, 0x0C, "after");
+    c.frame();
+    EXPECT_TRUE(showsView(c));
+}
+
+struct NearestCase {
+    Position cursor;  // in the buffer
+    int x, y;         // on the terminal
+    Position drawn;   // a cell drawn in the frame after, moving from there
+};
+
+// The terminal shows the buffer's top-left 40 x 10 cells, whatever the cursor does; the
+// renderer must know where it left the terminal's cursor to move on from it.
+TEST(RendererReplay, CursorOutsideTheViewStandsOnTheNearestCell) {
+    const NearestCase cases[] = {{{79, 24}, 39, 9, {37, 9}},
+                                 {{50, 2}, 39, 2, {36, 2}},
+                                 {{3, 20}, 3, 9, {5, 9}},
+                                 {{12, 4}, 12, 4, {10, 4}},
+                                 {{0, 0}, 0, 0, {0, 0}}};
+    Console c(40, 10);
+    for (const NearestCase& k : cases) {
+        c.buffer.setCursor(k.cursor.x, k.cursor.y);
+        std::string out;
+        c.renderer.render(c.buffer, c.view, out);
+        c.terminal.feed(out);
+        EXPECT_EQ(c.terminal.cursorX(), k.x) << k.cursor.x << ", " << k.cursor.y;
+        EXPECT_EQ(c.terminal.cursorY(), k.y) << k.cursor.x << ", " << k.cursor.y;
+        c.cell(k.drawn.x, k.drawn.y, '@', 0x0E);
+        out.clear();
+        c.renderer.render(c.buffer, c.view, out);
+        c.terminal.feed(out);
+        EXPECT_TRUE(showsView(c)) << k.cursor.x << ", " << k.cursor.y;
+    }
+}
+
+// A fresh console: one frame drawn on the blank buffer, with the cursor on (0, 0).
+struct Drawn : Console {
+    Drawn() : Console(80, 25) { frame(); }
+};
+
+TEST(RendererBytes, FirstFrameResetsClearsAndPlacesTheCursor) {
+    Console c(80, 25);
+    EXPECT_EQ(c.frame(), "\x1b[m\x1b[2J\x1b[H\x1b[?25h");
+    c.renderer.invalidate();
+    c.buffer.setCursorInfo(25, false);
+    EXPECT_EQ(c.frame(), "\x1b[?25l\x1b[m\x1b[2J\x1b[H");
+}
+
+TEST(RendererBytes, UnchangedFrameIsEmpty) {
+    Drawn c;
+    c.text(3, 4, 0x1E, "some text");
+    c.frame();
+    EXPECT_EQ(c.frame(), "");
+    // Nothing shows a difference only in the attribute bits above the colours, nor in the
+    // foreground of a blank.
+    uint32_t written;
+    c.buffer.fillAttribute(0x0C1E, 9, 3, 4, &written);
+    c.buffer.fillAttribute(0x0A, 20, 3, 10, &written);
+    EXPECT_EQ(c.frame(), "");
+}
+
+struct MoveCase {
+    const char* name;
+    int fromX, fromY, toX, toY;
+    const char* bytes;
+};
+
+// The player starts on column 5, row 10, with the cursor waiting at column 1 of the row below.
+TEST(RendererBytes, PlayerMoveIsTheShortSequence) {
+    const MoveCase cases[] = {
+        {"right", 4, 9, 5, 9, "\x1b[10;5H \xe2\x98\xba\n\r"},
+        {"left", 5, 9, 4, 9, "\x1b[10;5H\xe2\x98\xba \n\r"},
+        {"up", 4, 9, 4, 8, "\x1b[9;5H\xe2\x98\xba\n\b \r"},
+        {"down", 4, 9, 4, 10, "\x1b[10;5H \n\b\xe2\x98\xba\n\r"},
+    };
+    for (const MoveCase& m : cases) {
+        Drawn c;
+        c.text(m.fromX, m.fromY, 7, "\x01\n");
+        c.frame();
+        playerMove(m.fromX, m.fromY, m.toX, m.toY)(c);
+        EXPECT_EQ(c.frame(), m.bytes) << m.name;
+    }
+}
+
+struct ColourCase {
+    uint16_t before;  // attribute of 'A' on (0, 0), drawn first
+    uint8_t ch;       // then this character on (1, 0)
+    uint16_t after;   // in this attribute
+    const char* bytes;
+};
+
+TEST(RendererBytes, ColoursChangeWithTheShortestSgr) {
+    const ColourCase cases[] = {
+        {0x07, 'B', 0x0E, "\x1b[93mB"},     {0x07, 'B', 0x01, "\x1b[34mB"},
+        {0x07, 'B', 0x04, "\x1b[31mB"},     {0x07, 'B', 0x17, "\x1b[44mB"},
+        {0x07, 'B', 0x1E, "\x1b[93;44mB"},  {0x07, 'B', 0x9F, "\x1b[97;104mB"},
+        {0x07, 'B', 0x70, "\x1b[30;47mB"},  {0x07, 'B', 0x0807, "B"},
+        {0x1E, 'B', 0x07, "\x1b[mB"},       {0x1E, 'B', 0x0E, "\x1b[49mB"},
+        {0x1E, 'B', 0x1F, "\x1b[97mB"},     {0x1E, 'B', 0x0C, "\x1b[0;91mB"},
+        {0x1E, 'B', 0x47, "\x1b[0;41mB"},   {0x1E, ' ', 0x1A, " "},
+    };
+    for (const ColourCase& k : cases) {
+        Drawn c;
+        c.cell(0, 0, 'A', k.before);
+        c.buffer.setCursor(1, 0);
+        c.frame();
+        c.cell(1, 0, k.ch, k.after);
+        c.buffer.setCursor(2, 0);
+        EXPECT_EQ(c.frame(), k.bytes) << std::hex << k.before << " then " << k.after;
+    }
+}
+
+struct ShortCase {
+    const char* name;
+    Step before;  // drawn in the first frame after the blank one
+    Step change;  // drawn in the frame whose bytes are compared
+    const char* bytes;
+};
+
+TEST(RendererBytes, ShortFormsOfMovesAndErases) {
+    uint32_t written;
+    const ShortCase cases[] = {
+        {"over unchanged cells by printing them",
+         [](Console& c) { c.buffer.setCursor(2, 0); },
+         [](Console& c) { c.text(4, 0, 7, "X"); }, "  X"},
+        {"after the last column, an absolute move",
+         [](Console&) {},
+         [](Console& c) {
+             c.cell(79, 5, 'Z', 7);
+             c.buffer.setCursor(0, 6);
+         },
+         "\x1b[6;80HZ\x1b[7H"},
+        {"a blanked row tail is erased",
+         [](Console& c) { c.text(0, 0, 7, "hello world"); },
+         [&](Console& c) {
+             c.buffer.fillCharacter(' ', 11, 0, 0, &written);
+             c.buffer.setCursor(0, 0);
+         },
+         "\r\x1b[K"},
+        {"erased in the row's new background",
+         [](Console& c) { c.text(0, 0, 7, "hello world"); },
+         [&](Console& c) {
+             c.buffer.fillCharacter(' ', 80, 0, 0, &written);
+             c.buffer.fillAttribute(0x17, 80, 0, 0, &written);
+             c.buffer.setCursor(0, 0);
+         },
+         "\r\x1b[44m\x1b[K"},
+        {"a screen gone blank is cleared",
+         [](Console& c) {
+             fillScreen(c, 0x07);
+             c.buffer.setCursor(0, 0);
+         },
+         [](Console& c) { c.buffer.clear(); }, "\x1b[2J"},
+        {"cleared in the screen's new background",
+         [](Console& c) {
+             fillScreen(c, 0x07);
+             c.buffer.setCursor(0, 0);
+         },
+         [](Console& c) {
+             c.buffer.setAttribute(0x1F);
+             c.buffer.clear();
+         },
+         "\x1b[44m\x1b[2J"},
+        {"the cursor hidden", [](Console&) {},
+         [](Console& c) { c.buffer.setCursorInfo(25, false); }, "\x1b[?25l"},
+        {"and shown again", [](Console& c) { c.buffer.setCursorInfo(25, false); },
+         [](Console& c) { c.buffer.setCursorInfo(25, true); }, "\x1b[?25h"},
+    };
+    for (const ShortCase& k : cases) {
+        Console c(80, 25);
+        c.frame();
+        k.before(c);
+        c.frame();
+        k.change(c);
+        std::string out;
+        c.renderer.render(c.buffer, c.view, out);
+        EXPECT_EQ(out, k.bytes) << k.name;
+    }
+}
+
+TEST(RendererBytes, RestoreSequenceResetsColoursAndShowsTheCursor) {
+    EXPECT_STREQ(host::terminalRestoreSequence(), "\x1b[m\x1b[?25h");
+}
+
+struct FollowCase {
+    const char* name;
+    int previousX, previousY;
+    Position cursor;
+    int bufferWidth, bufferHeight, cols, rows;
+    int originX, originY;
+};
+
+TEST(FollowCursor, MovesTheViewAsLittleAsNeededWithinTheBuffer) {
+    const FollowCase cases[] = {
+        {"cursor inside stays", 0, 0, {10, 5}, 80, 25, 40, 10, 0, 0},
+        {"cursor inside a moved view stays", 20, 10, {30, 12}, 80, 25, 40, 10, 20, 10},
+        {"cursor right of the view", 0, 0, {45, 5}, 80, 25, 40, 10, 6, 0},
+        {"cursor below the view", 0, 0, {10, 12}, 80, 25, 40, 10, 0, 3},
+        {"cursor above and left", 20, 10, {5, 3}, 80, 25, 40, 10, 5, 3},
+        {"cursor in the far corner", 0, 0, {79, 24}, 80, 25, 40, 10, 40, 15},
+        {"origin beyond the buffer is clamped", 70, 20, {75, 22}, 80, 25, 40, 10, 40, 15},
+        {"terminal as large as the buffer", 5, 5, {79, 24}, 80, 25, 80, 25, 0, 0},
+        {"terminal larger than the buffer", 5, 5, {79, 24}, 80, 25, 100, 30, 0, 0},
+        {"larger in one dimension only", 5, 5, {79, 24}, 80, 25, 100, 10, 0, 15},
+    };
+    for (const FollowCase& k : cases) {
+        View v = host::followCursor(View{k.previousX, k.previousY, 1, 1}, k.cursor,
+                                    k.bufferWidth, k.bufferHeight, k.cols, k.rows);
+        EXPECT_EQ(v.originX, k.originX) << k.name;
+        EXPECT_EQ(v.originY, k.originY) << k.name;
+        EXPECT_EQ(v.cols, k.cols) << k.name;
+        EXPECT_EQ(v.rows, k.rows) << k.name;
+    }
+}
+
+}  // namespace
