@@ -29,6 +29,23 @@ SMALL_RECT smallRectOf(const host::Rect& r) {
 
 SHORT clampToShort(int n) { return (SHORT)std::min(n, 32767); }
 
+// Visits each cell of region that lies both in the buffer and in the caller's array of
+// size cells, placed from origin on, with the array element it pairs with; region becomes the
+// part that was visited, as the console reports it.
+template <typename Visit>
+BOOL copyRegion(const host::ScreenBuffer& b, COORD size, COORD origin, SMALL_RECT* region,
+                Visit visit) {
+    host::Rect asked = rectOf(*region);
+    host::Rect part;
+    if (!b.clipRegion(asked, size.X, size.Y, origin.X, origin.Y, &part)) return FALSE;
+    for (int y = part.top; y <= part.bottom; ++y)
+        for (int x = part.left; x <= part.right; ++x)
+            visit(x, y, (size_t)(origin.Y + (y - asked.top)) * size.X +
+                            (size_t)(origin.X + (x - asked.left)));
+    *region = smallRectOf(part);
+    return TRUE;
+}
+
 }  // namespace
 
 extern "C" {
@@ -99,43 +116,24 @@ BOOL ReadConsoleOutputA(HANDLE hConsoleOutput, CHAR_INFO* lpBuffer, COORD dwBuff
                         COORD dwBufferCoord, SMALL_RECT* lpReadRegion) {
     host::ScreenBuffer* b = consoleOf(hConsoleOutput);
     if (!b || !lpBuffer || !lpReadRegion) return FALSE;
-    host::Rect region = rectOf(*lpReadRegion);
-    host::Rect part;
-    if (!b->clipRegion(region, dwBufferSize.X, dwBufferSize.Y, dwBufferCoord.X, dwBufferCoord.Y,
-                       &part))
-        return FALSE;
-    for (int y = part.top; y <= part.bottom; ++y) {
-        for (int x = part.left; x <= part.right; ++x) {
-            CHAR_INFO& out = lpBuffer[(size_t)(dwBufferCoord.Y + (y - region.top)) * dwBufferSize.X +
-                                      (size_t)(dwBufferCoord.X + (x - region.left))];
-            out.Char.UnicodeChar = 0;
-            out.Char.AsciiChar = (CHAR)b->at(x, y).ch;
-            out.Attributes = b->at(x, y).attr;
-        }
-    }
-    *lpReadRegion = smallRectOf(part);
-    return TRUE;
+    return copyRegion(*b, dwBufferSize, dwBufferCoord, lpReadRegion,
+                      [&](int x, int y, size_t element) {
+                          CHAR_INFO& out = lpBuffer[element];
+                          out.Char.UnicodeChar = 0;
+                          out.Char.AsciiChar = (CHAR)b->at(x, y).ch;
+                          out.Attributes = b->at(x, y).attr;
+                      });
 }
 
 BOOL WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO* lpBuffer, COORD dwBufferSize,
                          COORD dwBufferCoord, SMALL_RECT* lpWriteRegion) {
     host::ScreenBuffer* b = consoleOf(hConsoleOutput);
     if (!b || !lpBuffer || !lpWriteRegion) return FALSE;
-    host::Rect region = rectOf(*lpWriteRegion);
-    host::Rect part;
-    if (!b->clipRegion(region, dwBufferSize.X, dwBufferSize.Y, dwBufferCoord.X, dwBufferCoord.Y,
-                       &part))
-        return FALSE;
-    for (int y = part.top; y <= part.bottom; ++y) {
-        for (int x = part.left; x <= part.right; ++x) {
-            const CHAR_INFO& in = lpBuffer[(size_t)(dwBufferCoord.Y + (y - region.top)) *
-                                               dwBufferSize.X +
-                                           (size_t)(dwBufferCoord.X + (x - region.left))];
-            b->setCell(x, y, host::Cell{(uint8_t)in.Char.AsciiChar, 0, in.Attributes});
-        }
-    }
-    *lpWriteRegion = smallRectOf(part);
-    return TRUE;
+    return copyRegion(*b, dwBufferSize, dwBufferCoord, lpWriteRegion,
+                      [&](int x, int y, size_t element) {
+                          const CHAR_INFO& in = lpBuffer[element];
+                          b->setCell(x, y, host::Cell{(uint8_t)in.Char.AsciiChar, 0, in.Attributes});
+                      });
 }
 
 BOOL SetConsoleCursorInfo(HANDLE hConsoleOutput, const CONSOLE_CURSOR_INFO* lpConsoleCursorInfo) {

@@ -1,0 +1,34 @@
+// What the game draws, as pictures the tests compare the terminal with.
+#ifndef DOTGOLD_E2E_GAME_SCREENS_H
+#define DOTGOLD_E2E_GAME_SCREENS_H
+
+#include "picture.h"
+#include "placements.h"
+
+// How far a game has got, as its status texts show it.
+struct Progress {
+    int dots;
+    bool gold;
+    int score;
+};
+
+void drawStatus(Picture& p, Progress progress, int fg);
+void drawPlayer(Picture& p, Cell at, int fg);
+// The Enter listing, rows 4 to 9.
+void drawListing(Picture& p, const Placements& field, int fg);
+
+// The screen the game waits on for its first key: the field, then the status texts, then the
+// player on its start cell.
+Picture firstScreen(const Placements& field);
+// The screen after a clear: only the status texts and the player (and the listing when the clear
+// was Enter's).
+Picture clearedScreen(Progress progress, Cell player, int fg);
+Picture listingScreen(const Placements& field, Progress progress, Cell player, int fg);
+
+// The screen at the gold's prompt: the 3200 shades have filled 40 rows of an 80 x 25 screen, so
+// the last 23 rows of them are left above the message, which the message's own newline has
+// scrolled up to row 24. Each shade is one colour on from the one before, 0 to 15 again and
+// again; the message is white, the colour of the last shade.
+Picture burstScreen();
+
+#endif

@@ -1,0 +1,74 @@
+// The harness itself, on programs whose behaviour is known: a wrong answer here would make every
+// game test meaningless.
+#include <errno.h>
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "pty_session.h"
+
+namespace {
+
+PtySession shell(const std::string& script) { return PtySession("/bin/sh", {"sh", "-c", script}, {}); }
+
+TEST(PtySession, TheProgramsTerminalIsThePtyOfTheChosenSize) {
+    PtySession s = shell("stty size </dev/tty");
+    ASSERT_TRUE(s.start()) << s.error();
+    EXPECT_TRUE(s.waitFor([](const VtermScreen& v) { return v.text(0, 0) == "25 80"; })) << s.error();
+    ASSERT_TRUE(s.waitExit()) << s.error();
+    EXPECT_EQ(s.describeStatus(), "exit 0");
+}
+
+TEST(PtySession, ReportsTheExitStatusAndAnyChangeOfTheTerminalModes) {
+    struct Case {
+        const char* script;
+        const char* status;
+        bool modesChange;
+    } cases[] = {
+        {"exit 0", "exit 0", false},
+        {"stty raw -echo; exit 3", "exit 3", true},
+        {"kill -TERM $$", "signal 15", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        PtySession s = shell(c.script);
+        ASSERT_TRUE(s.start()) << s.error();
+        ASSERT_TRUE(s.waitExit()) << s.error();
+        EXPECT_EQ(s.describeStatus(), c.status);
+        EXPECT_EQ(modesDifference(s.modesBefore(), s.modesAfter()).empty(), !c.modesChange);
+    }
+}
+
+// Idle means: everything typed has been taken and answered, so the screen can be read at once
+// with no waiting for a particular text.
+TEST(PtySession, IdleComesOnlyOnceTheInputIsAnsweredAndTheProgramWaitsForMore) {
+    PtySession s = shell("sleep 0.2; echo ready; exec cat");
+    ASSERT_TRUE(s.start()) << s.error();
+    ASSERT_TRUE(s.waitIdle()) << s.error();
+    EXPECT_EQ(s.screen().text(0, 0), "ready");
+    for (int i = 1; i <= 10; ++i) {
+        std::string line = "line " + std::to_string(i);
+        s.send(line + "\n");
+        ASSERT_TRUE(s.waitIdle()) << s.error();
+        // The terminal's echo of the line, then cat's copy of it.
+        EXPECT_EQ(s.screen().text(0, 2 * i - 1), line);
+        EXPECT_EQ(s.screen().text(0, 2 * i), line);
+    }
+}
+
+// A program asleep on a timer will wake by itself: it is not waiting for a key. Whatever state
+// the program is in at the end of a test, it does not outlive the session.
+TEST(PtySession, ATimedWaitIsNotIdleAndTheProgramDiesWithTheSession) {
+    pid_t pid;
+    {
+        PtySession s = shell("exec sleep 30");
+        ASSERT_TRUE(s.start()) << s.error();
+        EXPECT_FALSE(s.waitIdle(std::chrono::milliseconds(300)));
+        EXPECT_TRUE(s.running());
+        pid = s.pid();
+    }
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// A whole game: the listing, every dot, the gold and its burst, the white text after it, and
+// Escape.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game_run.h"
+#include "game_screens.h"
+#include "steps.h"
+#include "walks.h"
+
+namespace {
+
+// Dot 1, dot 2, dot 3, then the gold, each reached without stepping on an item still to come,
+// and none hidden under the player or a status text.
+bool shortTourInOrder(const Placements& f) {
+    const Cell stops[4] = {f.dots[0], f.dots[1], f.dots[2], f.gold};
+    if (!allApart(f)) return false;
+    std::vector<Cell> reached;
+    Cell at = startCell;
+    int length = 0;
+    for (Cell stop : stops) {
+        if (stop == startCell || underStatusText(stop)) return false;
+        reached.push_back(stop);
+        if (!walkIsClear(f, at, stop, reached)) return false;
+        length += walkLength(at, stop);
+        at = stop;
+    }
+    return length <= 60;
+}
+
+TEST(WholeGame, ListingEveryDotTheGoldThenEscape) {
+    auto clock = findClock(shortTourInOrder, searchFrom, searchSpan);
+    ASSERT_TRUE(clock) << "no clock value gives a short tour";
+    GameRun run(*clock);
+    ASSERT_TRUE(run.start()) << run.why();
+    const Placements& f = run.field();
+
+    ASSERT_TRUE(run.press(keys::enter)) << run.why();
+    EXPECT_EQ(listingScreen(f, Progress{0, false, 0}, startCell, grey).differences(run.screen()), "")
+        << run.why();
+
+    Cell at = startCell;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE("walking to dot " + std::to_string(k + 1));
+        ASSERT_TRUE(walk(run, at, f.dots[k], Progress{k, false, 100 * k},
+                         Progress{k + 1, false, 100 * (k + 1)}, grey));
+        at = f.dots[k];
+    }
+
+    std::vector<Cell> path = walkPath(at, f.gold);
+    Cell besideGold = path.size() >= 2 ? path[path.size() - 2] : at;
+    ASSERT_TRUE(walk(run, at, besideGold, Progress{3, false, 300}, Progress{3, false, 300}, grey));
+    ASSERT_TRUE(run.press(walkKeys(besideGold, f.gold))) << run.why();
+    EXPECT_EQ(burstScreen().differences(run.screen()), "") << run.why();
+    EXPECT_EQ(run.screen().cursorX(), 0);
+    EXPECT_EQ(run.screen().cursorY(), 24);
+
+    ASSERT_TRUE(run.press("x")) << run.why();
+    const Progress all{3, true, 800};
+    EXPECT_EQ(clearedScreen(all, f.gold, white).differences(run.screen()), "") << run.why();
+
+    // The burst left white set: the player, the listing and the status texts stay white.
+    Cell next{f.gold.x < 60 ? f.gold.x + 1 : f.gold.x - 1, f.gold.y};
+    ASSERT_TRUE(step(run, f.gold.x < 60 ? keys::right : keys::left, f.gold, next, all, white));
+    ASSERT_TRUE(run.press(keys::enter)) << run.why();
+    Picture last = listingScreen(f, all, next, white);
+    EXPECT_EQ(last.differences(run.screen()), "") << run.why();
+
+    ASSERT_TRUE(run.pressEscapeToEnd()) << run.why();
+    EXPECT_EQ(run.pty().describeStatus(), "exit 0");
+    EXPECT_EQ(modesDifference(run.pty().modesBefore(), run.pty().modesAfter()), "");
+    EXPECT_EQ(last.differences(run.screen()), "") << "Escape must leave the screen as it was";
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// Where the game puts its three dots and its gold for a given clock value: it seeds the C
+// library's generator with the time in seconds and draws the eight coordinates in a fixed order.
+// The tests share that C library with the game, so they can compute the field of a run before
+// starting it, and pick the clock value that gives the arrangement a test needs.
+#ifndef DOTGOLD_TEST_PLACEMENTS_H
+#define DOTGOLD_TEST_PLACEMENTS_H
+
+#include <time.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// A 1-based screen cell, as the game counts them.
+struct Cell {
+    int x;
+    int y;
+};
+
+inline bool operator==(Cell a, Cell b) { return a.x == b.x && a.y == b.y; }
+inline bool operator!=(Cell a, Cell b) { return !(a == b); }
+
+struct Placements {
+    Cell dots[3];
+    Cell gold;
+};
+
+// The field of a game started at clock value t.
+Placements placementsAt(time_t t);
+
+// The first clock value from `from` on, within `count` seconds, whose field satisfies want.
+std::optional<time_t> findClock(const std::function<bool(const Placements&)>& want,
+                                time_t from, long count);
+
+// The clock value as libfaketime takes a frozen absolute time ("2026-01-01 00:00:00"), in UTC.
+std::string fakeTimeString(time_t t);
+
+std::string describe(const Placements& p);
+
+#endif
