@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "key_decoder.h"
@@ -34,15 +35,23 @@ struct StartBeforeMain {
     StartBeforeMain() { startConsole(); }
 } startBeforeMain;
 
+// The largest buffer the host grows to: more than any terminal shows, so that a size report
+// gone wild cannot take all the memory.
+const int maximumWidth = 1000;
+const int maximumHeight = 1000;
+
 int fitsOrMinimum(int n, int minimum) { return n > 0 ? n : minimum; }
 
+// The buffer grows with the terminal; the view is the terminal, or the whole buffer where the
+// terminal is larger still.
 void adoptTerminalSize() {
     terminal::Size size = terminal::outputSize();
     int cols = fitsOrMinimum(size.cols, minimumWidth);
     int rows = fitsOrMinimum(size.rows, minimumHeight);
-    theHost->buffer->growTo(cols, rows);
-    theHost->view.cols = cols;
-    theHost->view.rows = rows;
+    ScreenBuffer& b = *theHost->buffer;
+    b.growTo(std::min(cols, maximumWidth), std::min(rows, maximumHeight));
+    theHost->view.cols = std::min(cols, b.width());
+    theHost->view.rows = std::min(rows, b.height());
 }
 
 // One frame: the terminal brought up to date in a single write.
@@ -131,8 +140,7 @@ void startConsole() {
         exit(1);
     }
     if (terminal::outputIsTerminal()) {
-        terminal::Size size = terminal::outputSize();
-        theHost->buffer = new ScreenBuffer(size.cols, size.rows);
+        theHost->buffer = new ScreenBuffer(minimumWidth, minimumHeight);
         adoptTerminalSize();
         routeStandardOutput();
     }

@@ -34,7 +34,10 @@ volatile sig_atomic_t suspendAsked = 0;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
 
-const int terminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGPIPE among them: standard output may be a pipe whose reader has gone away.
+const int terminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+const int terminationCount = sizeof terminationSignals / sizeof terminationSignals[0];
+bool terminationHandled[terminationCount];
 const int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void wake() {
@@ -96,6 +99,16 @@ void handle(int signalNumber, void (*handler)(int)) {
     sigaction(signalNumber, &action, nullptr);
 }
 
+// A signal ignored when the program starts stays ignored: whoever started it asked for that
+// (nohup for a hang-up, a shell for Ctrl+C in a job it runs in the background, a shell without
+// job control for Ctrl+Z, since no one could continue the stopped program).
+bool handleUnlessIgnored(int signalNumber, void (*handler)(int)) {
+    struct sigaction now;
+    if (sigaction(signalNumber, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return false;
+    handle(signalNumber, handler);
+    return true;
+}
+
 void makeRaw() {
     termios modes = savedKeyModes;
     modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -152,19 +165,28 @@ bool start() {
             fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
-    for (int s : terminationSignals) handle(s, onTermination);
+    for (int i = 0; i < terminationCount; ++i)
+        terminationHandled[i] = handleUnlessIgnored(terminationSignals[i], onTermination);
     for (int s : crashSignals) handle(s, onCrash);
-    handle(SIGTSTP, onSuspend);
+    handleUnlessIgnored(SIGTSTP, onSuspend);
     handle(SIGCONT, onContinue);
     handle(SIGWINCH, onResize);
     makeRaw();
     return true;
 }
 
-void restore() { restoreModes(); }
+// With the terminal given back there is nothing left to do first: a signal from here on (the
+// pipe signal of the last flush of standard output, say) takes its own course again.
+void restore() {
+    restoreModes();
+    for (int i = 0; i < terminationCount; ++i)
+        if (terminationHandled[i]) signal(terminationSignals[i], SIG_DFL);
+}
 
+// Whoever stopped the process may have set the terminal's modes meanwhile (a shell gives
+// itself its own while a job is stopped), so raw mode is set again whatever the flag says.
 void resume() {
-    if (!raw && keyFd >= 0) makeRaw();
+    if (keyFd >= 0) makeRaw();
 }
 
 Size outputSize() {
@@ -241,7 +263,9 @@ void suspend() {
     sigaddset(&stop, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     raise(SIGTSTP);
-    // Here again once continued.
+    // Here again once continued. The continue signal's handler has run by now: this resume is
+    // the one it asks for, so the main flow is not to do it, and repaint, a second time.
+    continued = 0;
     handle(SIGTSTP, onSuspend);
     makeRaw();
 }

@@ -21,9 +21,11 @@ bool outputIsTerminal();
 // modes and those of the output terminal, switches to raw mode and installs the signal
 // handlers. False, with errno set, when the process has no terminal.
 bool start();
-// The saved modes back and the cursor visible; safe to call more than once.
+// The saved modes back and the cursor visible, and the termination signals' own actions
+// back; safe to call more than once.
 void restore();
-// Raw mode again after the terminal was handed back for a suspend.
+// Raw mode again once the process is continued, after a stop of its own or one it could not
+// see coming.
 void resume();
 
 // The output terminal's size; 0 x 0 when it cannot be had.

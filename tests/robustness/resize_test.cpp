@@ -1,0 +1,132 @@
+// The terminal changes its size, or is small from the start: like a console window over its
+// screen buffer, the terminal shows the part of the buffer around the cursor; the buffer grows
+// with the terminal, never shrinks below 80 x 25 and loses nothing.
+#include <gtest/gtest.h>
+
+#include "placements.h"
+#include "terminal_run.h"
+
+namespace {
+
+const std::string downArrow = "\x1b[B";
+const std::string rightArrow = "\x1b[C";
+const uint32_t shade = 0x2593;  // character 178, the gold's burst
+
+// Each resize comes while the game waits for a key, and the terminal has lost its picture (as
+// many do when they change size): only a repaint from the buffer brings it back.
+TEST(Resize, RepaintsTheBufferWhileTheGameWaits) {
+    TerminalRun run(game(quietClock()));
+    ASSERT_TRUE(run.start()) << run.error();
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    const Picture first = Picture::of(run.screen());
+    // The cursor waits at column 1 of the row below the player, row 11: a small terminal's view
+    // of the buffer starts at the top as long as that row is in it.
+    ASSERT_EQ(first.cursorY, 10);
+    // Once grown to 100 x 30, the buffer stays that size.
+    const Picture buffer = first.grown(100, 30);
+
+    struct Size {
+        int cols;
+        int rows;
+        Picture shows;
+    } sizes[] = {
+        {100, 30, buffer},
+        {60, 20, buffer.part(0, 0, 60, 20)},
+        {80, 25, first},
+        {1, 1, buffer.part(0, 10, 1, 1)},
+        {100, 30, buffer},
+        {120, 40, buffer.grown(120, 40)},
+    };
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.cols) + " x " + std::to_string(size.rows));
+        run.screen().feed("\x1b[H\x1b[2J");
+        run.resize(size.cols, size.rows);
+        ASSERT_EQ(run.waitForPicture(size.shows), "");
+        ASSERT_TRUE(run.waitIdle()) << run.why();
+    }
+}
+
+// The gold's burst writes 3200 shade characters from the top-left corner on, going on in the
+// next row at the buffer's right edge: in a buffer grown to 100 x 30 its rows are 100 wide.
+TEST(Resize, TheBufferGrowsWithTheTerminal) {
+    auto clock = findClock(
+        [](const Placements& p) {
+            for (const Cell& d : p.dots)
+                if (d == Cell{6, 10}) return false;
+            return p.gold == Cell{6, 10};
+        },
+        searchFrom, searchSpan);
+    ASSERT_TRUE(clock);
+    TerminalRun run(game(*clock));
+    ASSERT_TRUE(run.start()) << run.error();
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    run.resize(100, 30);
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    run.send(rightArrow);
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+
+    // 3200 shades are 32 rows of 100; the buffer's 30 rows scroll up three times for them and
+    // the cursor's return after the last one, and once more for the message's newline. So the
+    // screen shows rows 5 to 32 of the burst, the message, and the cursor on the bottom row.
+    const VtermScreen& s = run.screen();
+    EXPECT_EQ(s.text(0, 28), "Congrats, Press any key") << s.dump();
+    EXPECT_EQ(s.cursorX(), 0);
+    EXPECT_EQ(s.cursorY(), 29);
+    int wrong = 0;
+    for (int y = 0; y < 28; ++y)
+        for (int x = 0; x < 100; ++x) {
+            int index = (y + 4) * 100 + x;
+            if ((s.codePoint(x, y) != shade || s.foreground(x, y) != index % 16) && wrong++ < 5)
+                ADD_FAILURE() << "cell (" << x << "," << y << "): U+" << std::hex << s.codePoint(x, y)
+                              << std::dec << " in colour " << s.foreground(x, y) << ", not shade "
+                              << index % 16;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The same game played in a 50 x 15 terminal and in an 80 x 25 one: the small terminal shows
+// the part of the same buffer around the cursor, and once it is 80 x 25 the same picture.
+TEST(Resize, ASmallTerminalPlaysTheSameGame) {
+    // A dot straight below the player's start, nothing else on the way down.
+    auto clock = findClock(
+        [](const Placements& p) {
+            int below = 0;
+            for (const Cell& d : p.dots)
+                if (d.x == 5 && d.y > 10) ++below;
+            bool goldBelow = p.gold.x == 5 && p.gold.y > 10;
+            return below == 1 && !goldBelow;
+        },
+        searchFrom, searchSpan);
+    ASSERT_TRUE(clock);
+    std::string downTo20;
+    for (int i = 0; i < 10; ++i) downTo20 += downArrow;
+
+    TerminalRun large(game(*clock));
+    ASSERT_TRUE(large.start()) << large.error();
+    ASSERT_TRUE(large.waitIdle()) << large.why();
+    const Picture largeFirst = Picture::of(large.screen());
+    large.send(downTo20);
+    ASSERT_TRUE(large.waitIdle()) << large.why();
+    const Picture largeLast = Picture::of(large.screen());
+    ASSERT_EQ(large.screen().text(0, 0, 22), "items.numberOfDots = 1");
+    ASSERT_EQ(large.screen().text(49, 0), "Score: 100");
+    // The player on row 20, the cursor below it on row 21.
+    ASSERT_EQ(largeLast.at(4, 19).glyph, 0x263Au);
+    ASSERT_EQ(largeLast.cursorY, 20);
+
+    Launch smallTerminal = game(*clock);
+    smallTerminal.cols = 50;
+    smallTerminal.rows = 15;
+    TerminalRun small(smallTerminal);
+    ASSERT_TRUE(small.start()) << small.error();
+    EXPECT_EQ(small.waitForPicture(largeFirst.part(0, 0, 50, 15)), "");
+    ASSERT_TRUE(small.waitIdle()) << small.why();
+    small.send(downTo20);
+    ASSERT_TRUE(small.waitIdle()) << small.why();
+    // The view has followed the cursor down: its last row is the cursor's, buffer row 21.
+    EXPECT_EQ(small.waitForPicture(largeLast.part(0, 6, 50, 15)), "");
+    small.resize(80, 25);
+    EXPECT_EQ(small.waitForPicture(largeLast), "");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Every way the game can end hands the terminal back as it found it: the same modes, the
+// cursor shown, the colours reset; and a signal still ends the process as that signal.
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "pty_session.h"
+#include "terminal_run.h"
+
+namespace {
+
+struct WayOut {
+    const char* name;
+    const char* typed;  // bytes typed into the terminal, or nullptr
+    int sent;           // a signal sent with kill(), or 0
+    int diesOf;         // the signal the process must end with; 0: exit status 0
+};
+
+const WayOut waysOut[] = {
+    {"Escape", "\x1b", 0, 0},
+    {"Ctrl+C typed", "\x03", 0, SIGINT},
+    {"Ctrl+\\ typed", "\x1c", 0, SIGQUIT},
+    {"SIGINT", nullptr, SIGINT, SIGINT},
+    {"SIGTERM", nullptr, SIGTERM, SIGTERM},
+    {"SIGHUP", nullptr, SIGHUP, SIGHUP},
+    {"SIGQUIT", nullptr, SIGQUIT, SIGQUIT},
+    {"SIGSEGV", nullptr, SIGSEGV, SIGSEGV},
+    {"SIGABRT", nullptr, SIGABRT, SIGABRT},
+    {"SIGBUS", nullptr, SIGBUS, SIGBUS},
+    {"SIGFPE", nullptr, SIGFPE, SIGFPE},
+    {"SIGILL", nullptr, SIGILL, SIGILL},
+};
+
+TEST(WaysOut, EachGivesTheTerminalBackAndEndsAsItShould) {
+    for (const WayOut& w : waysOut) {
+        SCOPED_TRACE(w.name);
+        TerminalRun run(game(quietClock()));
+        ASSERT_TRUE(run.start()) << run.error();
+        ASSERT_TRUE(run.waitIdle()) << run.why();
+        termios playing = run.keyModesNow();
+        EXPECT_FALSE(playing.c_lflag & (ICANON | ECHO)) << "not in raw mode while playing";
+        spoilCursorAndColours(run.screen());
+
+        if (w.typed) run.send(w.typed, w.diesOf == 0);
+        if (w.sent) kill(run.pid(), w.sent);
+        ASSERT_TRUE(run.waitExit()) << run.why();
+
+        if (w.diesOf == 0) {
+            EXPECT_TRUE(WIFEXITED(run.waitStatus()) && WEXITSTATUS(run.waitStatus()) == 0)
+                << run.describeStatus();
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(run.waitStatus()) && WTERMSIG(run.waitStatus()) == w.diesOf)
+                << run.describeStatus() << ", not " << strsignal(w.diesOf);
+        }
+        EXPECT_EQ(modesDifference(run.modesBefore(), run.outputModesNow()), "");
+        EXPECT_TRUE(endsWith(run.transcript(), showCursor))
+            << "last bytes: " << testing::PrintToString(run.transcript().substr(
+                   run.transcript().size() > 20 ? run.transcript().size() - 20 : 0));
+        EXPECT_TRUE(run.screen().cursorVisible());
+        EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "7/0");
+    }
+}
+
+// Whoever starts the game with a signal ignored (nohup, a shell running it in the background,
+// a shell without job control) keeps it ignored: those keys and signals leave the game playing.
+// As a job of a shell, so that a Ctrl+Z the game took would stop it.
+TEST(WaysOut, SignalsIgnoredAtTheStartStayIgnored) {
+    Launch l = gameAsJob(quietClock());
+    l.ignored = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
+    TerminalRun run(l);
+    ASSERT_TRUE(run.start()) << run.error();
+    ASSERT_TRUE(run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "Have gold == 0"; }))
+        << run.why();
+    pid_t game = onlyChildOf(run.pid());
+    ASSERT_GT(game, 0);
+    run.watch(game);
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    const Picture before = Picture::of(run.screen());
+    // The terminal turns these keys into signals and passes nothing on to the game.
+    run.send("\x03\x1c\x1a", false);
+    kill(game, SIGTERM);
+    kill(game, SIGHUP);
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    EXPECT_EQ(before.differences(Picture::of(run.screen())), "");
+    // Typed after the signal keys, so taken after them: an end by any of them comes first.
+    run.send("\x1b");
+    ASSERT_TRUE(run.waitExit()) << run.why();
+    EXPECT_EQ(run.describeStatus(), "exit 0");
+    EXPECT_EQ(run.transcript().find("[job stopped]"), std::string::npos);
+    EXPECT_EQ(modesDifference(run.modesBefore(), run.outputModesNow()), "");
+}
+
+}  // namespace
