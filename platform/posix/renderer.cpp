@@ -55,14 +55,18 @@ int digits(int n) {
 // A control sequence with one count, which is left out when it is 1: ESC [ n A.
 int countedCost(int n) { return n == 1 ? 3 : 3 + digits(n); }
 
-// ESC [ row ; col H, with the defaults of 1 left out where the form allows it.
+// ESC [ row ; col H, each 1 left out (an empty parameter is its default): ESC [ H, ESC [ row H,
+// ESC [ ; col H.
 int absoluteCost(int x, int y) {
-    if (x == 0) return y == 0 ? 3 : 3 + digits(y + 1);
-    return 4 + digits(y + 1) + digits(x + 1);
+    return 3 + (y == 0 ? 0 : digits(y + 1)) + (x == 0 ? 0 : 1 + digits(x + 1));
 }
 
 // Line feeds move down one row each in the same column; a counted move pays off from 5 on.
 int downCost(int n) { return std::min(n, countedCost(n)); }
+
+// Up one row, ESC M (reverse index) is a byte shorter than ESC [ A; it would scroll only on
+// the top row, which nothing moves up from.
+int upCost(int n) { return n == 1 ? 2 : countedCost(n); }
 
 // A short sequence built on the stack, so that two forms can be measured before one is sent.
 struct Sequence {
@@ -96,7 +100,7 @@ void appendCounted(std::string& out, int n, char final) {
 
 void appendAbsolute(std::string& out, int x, int y) {
     out += "\x1b[";
-    if (y != 0 || x != 0) appendNumber(out, y + 1);
+    if (y != 0) appendNumber(out, y + 1);
     if (x != 0) {
         out += ';';
         appendNumber(out, x + 1);
@@ -141,8 +145,8 @@ public:
     }
 
     // Erases the whole screen in the background most of the view's blanks have, so that
-    // drawing afterwards has the least left to do.
-    void clearScreen() {
+    // drawing afterwards has the least left to do; the cursor is to end on `cursor`.
+    void clearScreen(Position cursor) {
         int count[16] = {};
         for (int y = 0; y < view_.rows; ++y) {
             const Cell* want = wanted(y);
@@ -151,8 +155,21 @@ public:
         }
         int background = (int)(std::max_element(count, count + 16) - count);
         setColours(anyForeground, background);
-        out_ += "\x1b[2J";
         Cell blank = {' ', 0, (uint16_t)(background << 4 | defaultForeground)};
+        // From the top-left cell, ESC [ J erases the screen a byte shorter than ESC [ 2 J does
+        // from anywhere: worth it when the cursor goes there next anyway.
+        bool nothingToDraw = count[background] == view_.cols * view_.rows;
+        Terminal& t = terminal_;
+        bool atHome = t.cursorX == 0 && t.cursorY == 0 && !t.wrapPending;
+        if (atHome || !looksSame(wanted(0)[0], blank) ||
+            (nothingToDraw && cursor.x == 0 && cursor.y == 0)) {
+            moveTo(0, 0);
+            out_ += "\x1b[J";
+        } else {
+            out_ += "\x1b[2J";
+            // Whether an erase ends a pending wrap differs between terminals.
+            if (t.wrapPending) t = Terminal{-1, -1, false, t.fg, t.bg};
+        }
         std::fill(shownRow(0), shownRow(0) + (size_t)view_.cols * view_.rows, blank);
     }
 
@@ -160,25 +177,29 @@ public:
         const Cell* want = wanted(y);
         Cell* have = shownRow(y);
         int cols = view_.cols;
+        int first = firstDifference(want, have, cols);
         int last = cols - 1;
-        while (last >= 0 && looksSame(want[last], have[last])) --last;
-        // The row's tail of blanks in one background, which an erase can draw at once.
-        int tail = cols;
-        int tailBackground = backgroundOf(want[cols - 1]);
-        while (tail > 0 && isBlank(want[tail - 1]) &&
-               backgroundOf(want[tail - 1]) == tailBackground)
-            --tail;
-        for (int x = 0; x <= last; ++x) {
-            if (looksSame(want[x], have[x])) continue;
-            // The erase costs 3 bytes and, unlike printing, keeps clear of the last column,
-            // after which the cursor's place is not known.
-            if (x >= tail && (last - x + 1 > 3 || last == cols - 1)) {
-                moveTo(x, y);
-                setColours(anyForeground, tailBackground);
-                out_ += "\x1b[K";
-                break;
+        for (;;) {
+            last = lastDifference(want, have, first, last);
+            if (last < first || !looksSame(want[last], have[last])) break;
+            --last;
+        }
+        // The start of the row's tail of blanks in one background, which an erase can draw
+        // at once; worked out only where an erase may pay.
+        int tail = -1;
+        for (int x = first; x <= last; ++x) {
+            if (want[x] == have[x] || looksSame(want[x], have[x])) continue;
+            // The erase costs 3 bytes and, unlike printing, keeps clear of the last column.
+            if (isBlank(want[x]) && (last - x + 1 > 3 || last == cols - 1)) {
+                if (tail < 0) tail = blankTail(want);
+                if (x >= tail) {
+                    moveTo(x, y);
+                    setColours(anyForeground, backgroundOf(want[cols - 1]));
+                    out_ += "\x1b[K";
+                    break;
+                }
             }
-            moveTo(x, y);
+            moveToPrint(x, y);
             print(x, y, want[x]);
         }
         // Every cell now looks as wanted; holding the wanted bytes lets the next frame pass
@@ -186,25 +207,39 @@ public:
         memcpy(have, want, sizeof(Cell) * cols);
     }
 
+    // Puts the cursor on (x, y) for the glyph printed next, which after the last column
+    // wraps to the start of the row below by itself.
+    void moveToPrint(int x, int y) {
+        const Terminal& t = terminal_;
+        if (t.wrapPending && x == 0 && y == t.cursorY + 1) return;
+        moveTo(x, y);
+    }
+
     void moveTo(int x, int y) {
         Terminal& t = terminal_;
         if (t.cursorX == x && t.cursorY == y) return;
-        int absolute = absoluteCost(x, y);
         if (t.cursorX < 0) {
             moveAbsolute(x, y);
             return;
         }
+        int absolute = absoluteCost(x, y);
         int dy = y - t.cursorY;
-        int vertical = dy < 0 ? countedCost(-dy) : dy > 0 ? downCost(dy) : 0;
-        Horizontal along = horizontal(t.cursorX, x, y);
+        int vertical = dy < 0 ? upCost(-dy) : dy > 0 ? downCost(dy) : 0;
         Horizontal fromStart = horizontal(0, x, y);
-        bool returnFirst = t.cursorX != 0 && 1 + fromStart.cost < along.cost;
+        // Where the wrap is pending, a carriage return is the one relative move that every
+        // terminal makes alike: it comes first.
+        Horizontal along =
+            t.wrapPending ? Horizontal{unaffordable, Step::none} : horizontal(t.cursorX, x, y);
+        bool returnFirst = t.wrapPending || (t.cursorX != 0 && 1 + fromStart.cost < along.cost);
         int relative = vertical + (returnFirst ? 1 + fromStart.cost : along.cost);
         if (absolute <= relative) {
             moveAbsolute(x, y);
             return;
         }
-        if (dy < 0) {
+        if (t.wrapPending) out_ += '\r';
+        if (dy == -1) {
+            out_ += "\x1bM";
+        } else if (dy < 0) {
             appendCounted(out_, -dy, 'A');
         } else if (dy > 0) {
             if (dy <= countedCost(dy))
@@ -213,13 +248,14 @@ public:
                 appendCounted(out_, dy, 'B');
         }
         if (returnFirst) {
-            out_ += '\r';
+            if (!t.wrapPending) out_ += '\r';
             emitHorizontal(fromStart, 0, x, y);
         } else {
             emitHorizontal(along, t.cursorX, x, y);
         }
         t.cursorX = x;
         t.cursorY = y;
+        t.wrapPending = false;
     }
 
 private:
@@ -232,10 +268,45 @@ private:
     const Cell* wanted(int y) const { return buffer_.row(view_.originY + y) + view_.originX; }
     Cell* shownRow(int y) const { return shown_ + (size_t)y * view_.cols; }
 
+    // The first of the row's cells whose bytes differ, two cells at a time; cols when none.
+    static int firstDifference(const Cell* a, const Cell* b, int cols) {
+        int x = 0;
+        for (; x + 2 <= cols; x += 2) {
+            uint64_t u, v;
+            memcpy(&u, a + x, sizeof u);
+            memcpy(&v, b + x, sizeof v);
+            if (u != v) return a[x] != b[x] ? x : x + 1;
+        }
+        return x < cols && a[x] != b[x] ? x : cols;
+    }
+
+    // The last cell from `from` to `to` whose bytes may differ, two cells at a time; from - 1
+    // when none does.
+    static int lastDifference(const Cell* a, const Cell* b, int from, int to) {
+        int x = to;
+        for (; x - 1 >= from; x -= 2) {
+            uint64_t u, v;
+            memcpy(&u, a + x - 1, sizeof u);
+            memcpy(&v, b + x - 1, sizeof v);
+            if (u != v) return a[x] != b[x] ? x : x - 1;
+        }
+        return x >= from && a[x] != b[x] ? x : from - 1;
+    }
+
+    // Where the row's tail of blanks in the background of its last cell begins.
+    int blankTail(const Cell* want) const {
+        int tail = view_.cols;
+        int background = backgroundOf(want[view_.cols - 1]);
+        while (tail > 0 && isBlank(want[tail - 1]) && backgroundOf(want[tail - 1]) == background)
+            --tail;
+        return tail;
+    }
+
     void moveAbsolute(int x, int y) {
         appendAbsolute(out_, x, y);
         terminal_.cursorX = x;
         terminal_.cursorY = y;
+        terminal_.wrapPending = false;
     }
 
     // The cheapest way along row y from one column to another.
@@ -247,6 +318,8 @@ private:
                                        : Horizontal{countedCost(n), Step::back};
         }
         int forward = countedCost(to - from);
+        // Every glyph is a byte at least: printing again pays only over fewer cells than that.
+        if (to - from >= forward) return {forward, Step::forward};
         int reprint = reprintCost(from, to, y, forward);
         return reprint < forward ? Horizontal{reprint, Step::reprint}
                                  : Horizontal{forward, Step::forward};
@@ -288,7 +361,8 @@ private:
     }
 
     // The SGR that brings the terminal to these colours, in the shorter of two forms: only
-    // what changes, or a reset followed by what is not a default.
+    // what changes, or a reset followed by what is not a default. The reset is an empty
+    // first parameter, which stands for its default, 0: ESC [ ; 9 1 m.
     void setColours(int fg, int bg) {
         Terminal& t = terminal_;
         bool fgChanges = fg != anyForeground && fg != t.fg;
@@ -305,7 +379,6 @@ private:
         int resetFg = fg == anyForeground ? defaultForeground : fg;
         Sequence reset;
         reset.add("\x1b[");
-        if (resetFg != defaultForeground || bg != defaultBackground) reset.add('0');
         if (resetFg != defaultForeground) {
             reset.add(';');
             reset.addNumber(foregroundCode(resetFg));
@@ -330,12 +403,11 @@ private:
         setColours(isBlank(c) ? anyForeground : foregroundOf(c), backgroundOf(c));
         appendGlyph(out_, c.ch);
         shownRow(y)[x] = c;
-        if (x + 1 < view_.cols) {
-            terminal_.cursorX = x + 1;
-        } else {
-            terminal_.cursorX = -1;
-            terminal_.cursorY = -1;
-        }
+        // Printed in the last column, the cursor stays on it until the next glyph wraps.
+        bool last = x + 1 == view_.cols;
+        terminal_.cursorX = last ? x : x + 1;
+        terminal_.cursorY = y;
+        terminal_.wrapPending = last;
     }
 
     const ScreenBuffer& buffer_;
@@ -376,7 +448,7 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
         terminal_.fg = defaultForeground;
         terminal_.bg = defaultBackground;
         Frame frame(buffer, view, shown_.data(), terminal_, out);
-        frame.clearScreen();
+        frame.clearScreen(cursor);
         for (int y = 0; y < rows_; ++y)
             if (frame.rowDiffers(y)) frame.drawRow(y);
         frame.moveTo(cursor.x, cursor.y);
@@ -384,8 +456,11 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
     } else {
         Frame frame(buffer, view, shown_.data(), terminal_, out);
         changedRows_.clear();
-        for (int y = 0; y < rows_; ++y)
-            if (frame.rowDiffers(y)) changedRows_.push_back(y);
+        const Cell* want = buffer.row(view.originY) + view.originX;
+        const Cell* have = shown_.data();
+        size_t rowBytes = sizeof(Cell) * (size_t)cols_;
+        for (int y = 0; y < rows_; ++y, want += buffer.width(), have += cols_)
+            if (memcmp(want, have, rowBytes) != 0) changedRows_.push_back(y);
         // Where much changes, clearing first and drawing on the blank screen may cost less;
         // both ways are written and the shorter is kept.
         bool tryClearing = changedRows_.size() * 4 >= (size_t)rows_;
@@ -397,7 +472,7 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
         if (tryClearing) {
             trial_.clear();
             Frame trial(buffer, view, trialShown_.data(), trialTerminal, trial_);
-            trial.clearScreen();
+            trial.clearScreen(cursor);
             for (int y = 0; y < rows_; ++y)
                 if (trial.rowDiffers(y)) trial.drawRow(y);
             trial.moveTo(cursor.x, cursor.y);

@@ -38,9 +38,13 @@ private:
 
     // The terminal's state as far as this renderer has put it there.
     struct Terminal {
-        int cursorX = -1;  // -1: not known (a fresh terminal, or just after printing in the
-        int cursorY = -1;  // last column, where wrapping differs): the next move is absolute
-        int fg = -1;       // the current SGR colours as console colour numbers; -1: not known
+        int cursorX = -1;  // -1: not known (a fresh terminal): the next move is absolute
+        int cursorY = -1;
+        // Just printed in the last column: the cursor stands there and the next glyph goes to
+        // the start of the row below (autowrap), while relative moves from there differ from
+        // one terminal to another.
+        bool wrapPending = false;
+        int fg = -1;  // the current SGR colours as console colour numbers; -1: not known
         int bg = -1;
     };
 

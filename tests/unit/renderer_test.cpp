@@ -392,10 +392,10 @@ struct Drawn : Console {
 
 TEST(RendererBytes, FirstFrameResetsClearsAndPlacesTheCursor) {
     Console c(80, 25);
-    EXPECT_EQ(c.frame(), "\x1b[m\x1b[2J\x1b[H\x1b[?25h");
+    EXPECT_EQ(c.frame(), "\x1b[m\x1b[H\x1b[J\x1b[?25h");
     c.renderer.invalidate();
     c.buffer.setCursorInfo(25, false);
-    EXPECT_EQ(c.frame(), "\x1b[?25l\x1b[m\x1b[2J\x1b[H");
+    EXPECT_EQ(c.frame(), "\x1b[?25l\x1b[m\x1b[H\x1b[J");
 }
 
 TEST(RendererBytes, UnchangedFrameIsEmpty) {
@@ -420,10 +420,10 @@ struct MoveCase {
 // The player starts on column 5, row 10, with the cursor waiting at column 1 of the row below.
 TEST(RendererBytes, PlayerMoveIsTheShortSequence) {
     const MoveCase cases[] = {
-        {"right", 4, 9, 5, 9, "\x1b[10;5H \xe2\x98\xba\n\r"},
-        {"left", 5, 9, 4, 9, "\x1b[10;5H\xe2\x98\xba \n\r"},
+        {"right", 4, 9, 5, 9, "\x1bM\x1b[4C \xe2\x98\xba\n\r"},
+        {"left", 5, 9, 4, 9, "\x1bM\x1b[4C\xe2\x98\xba \n\r"},
         {"up", 4, 9, 4, 8, "\x1b[9;5H\xe2\x98\xba\n\b \r"},
-        {"down", 4, 9, 4, 10, "\x1b[10;5H \n\b\xe2\x98\xba\n\r"},
+        {"down", 4, 9, 4, 10, "\x1bM\x1b[4C \n\b\xe2\x98\xba\n\r"},
     };
     for (const MoveCase& m : cases) {
         Drawn c;
@@ -448,8 +448,8 @@ TEST(RendererBytes, ColoursChangeWithTheShortestSgr) {
         {0x07, 'B', 0x1E, "\x1b[93;44mB"},  {0x07, 'B', 0x9F, "\x1b[97;104mB"},
         {0x07, 'B', 0x70, "\x1b[30;47mB"},  {0x07, 'B', 0x0807, "B"},
         {0x1E, 'B', 0x07, "\x1b[mB"},       {0x1E, 'B', 0x0E, "\x1b[49mB"},
-        {0x1E, 'B', 0x1F, "\x1b[97mB"},     {0x1E, 'B', 0x0C, "\x1b[0;91mB"},
-        {0x1E, 'B', 0x47, "\x1b[0;41mB"},   {0x1E, ' ', 0x1A, " "},
+        {0x1E, 'B', 0x1F, "\x1b[97mB"},     {0x1E, 'B', 0x0C, "\x1b[;91mB"},
+        {0x1E, 'B', 0x47, "\x1b[;41mB"},   {0x1E, ' ', 0x1A, " "},
     };
     for (const ColourCase& k : cases) {
         Drawn c;
@@ -475,13 +475,22 @@ TEST(RendererBytes, ShortFormsOfMovesAndErases) {
         {"over unchanged cells by printing them",
          [](Console& c) { c.buffer.setCursor(2, 0); },
          [](Console& c) { c.text(4, 0, 7, "X"); }, "  X"},
-        {"after the last column, an absolute move",
+        {"after the last column, a carriage return first",
          [](Console&) {},
          [](Console& c) {
              c.cell(79, 5, 'Z', 7);
              c.buffer.setCursor(0, 6);
          },
-         "\x1b[6;80HZ\x1b[7H"},
+         "\x1b[6;80HZ\r\n"},
+        {"the glyph after the last column wraps to the row below", [](Console&) {},
+         [](Console& c) {
+             c.cell(79, 3, 'a', 7);
+             c.cell(0, 4, 'b', 7);
+             c.buffer.setCursor(1, 4);
+         },
+         "\x1b[4;80Hab"},
+        {"row 1 left out of an absolute move", [](Console& c) { c.buffer.setCursor(0, 10); },
+         [](Console& c) { c.text(49, 0, 7, "S"); }, "\x1b[;50HS"},
         {"a blanked row tail is erased",
          [](Console& c) { c.text(0, 0, 7, "hello world"); },
          [&](Console& c) {
@@ -502,7 +511,7 @@ TEST(RendererBytes, ShortFormsOfMovesAndErases) {
              fillScreen(c, 0x07);
              c.buffer.setCursor(0, 0);
          },
-         [](Console& c) { c.buffer.clear(); }, "\x1b[2J"},
+         [](Console& c) { c.buffer.clear(); }, "\x1b[J"},
         {"cleared in the screen's new background",
          [](Console& c) {
              fillScreen(c, 0x07);
@@ -512,7 +521,7 @@ TEST(RendererBytes, ShortFormsOfMovesAndErases) {
              c.buffer.setAttribute(0x1F);
              c.buffer.clear();
          },
-         "\x1b[44m\x1b[2J"},
+         "\x1b[44m\x1b[J"},
         {"the cursor hidden", [](Console&) {},
          [](Console& c) { c.buffer.setCursorInfo(25, false); }, "\x1b[?25l"},
         {"and shown again", [](Console& c) { c.buffer.setCursorInfo(25, false); },

@@ -1,0 +1,375 @@
+#include "frame_bound.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+const long unreachable = 1L << 40;
+const int penCount = 256;  // foreground * 16 + background
+using Pens = std::array<long, penCount>;
+
+int penOf(int fg, int bg) { return fg * 16 + bg; }
+
+bool isBlank(const ShownCell& c) { return c.codePoint == ' '; }
+
+int digits(int n) {
+    int count = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++count;
+    }
+    return count;
+}
+
+// ESC [ n X, the count left out when it is 1.
+int counted(int n) { return n == 1 ? 3 : 3 + digits(n); }
+
+int utf8Length(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
+// SGR parameters: 39 or 37 for the default foreground and 30..37, 90..97 for the others are
+// two digits; 49 or 40 for the default background and 41..47 two, 100..107 three.
+int bgLength(int bg) { return bg >= 8 ? 3 : 2; }
+// ESC [ params m, setting only what changes.
+int onlyFg() { return 3 + 2; }
+int onlyBg(int bg) { return 3 + bgLength(bg); }
+int bothColours(int bg) { return 3 + 2 + 1 + bgLength(bg); }
+// ESC [ m, or ESC [ ; params m: a reset (the empty first parameter) then what is not a default.
+int resetTo(int fg, int bg) { return 3 + (fg != 7 ? 3 : 0) + (bg != 0 ? 1 + bgLength(bg) : 0); }
+
+// For pens whose costs so far are known, the cheapest way to have any one pen set: each
+// known pen with the shortest SGR from it.
+class PenChange {
+public:
+    explicit PenChange(const Pens& from) : from_(from) {
+        rowMin_.fill(unreachable);
+        colMin_.fill(unreachable);
+        for (int p = 0; p < penCount; ++p) {
+            rowMin_[(size_t)(p >> 4)] = std::min(rowMin_[(size_t)(p >> 4)], from[(size_t)p]);
+            colMin_[(size_t)(p & 15)] = std::min(colMin_[(size_t)(p & 15)], from[(size_t)p]);
+        }
+        allMin_ = *std::min_element(rowMin_.begin(), rowMin_.end());
+    }
+    bool reachable() const { return allMin_ < unreachable; }
+    long to(int fg, int bg) const {
+        long best = from_[(size_t)penOf(fg, bg)];
+        best = std::min(best, rowMin_[(size_t)fg] + onlyBg(bg));
+        best = std::min(best, colMin_[(size_t)bg] + onlyFg());
+        best = std::min(best, allMin_ + std::min(bothColours(bg), resetTo(fg, bg)));
+        return best;
+    }
+
+private:
+    const Pens& from_;
+    std::array<long, 16> rowMin_;
+    std::array<long, 16> colMin_;
+    long allMin_;
+};
+
+int verticalMove(int y0, int y1) {
+    int dy = y1 - y0;
+    return dy > 0 ? std::min(dy, counted(dy)) : dy < 0 ? std::min(-2 * dy, counted(-dy)) : 0;
+}
+
+int horizontalMove(int x0, int x1) {
+    if (x1 == x0) return 0;
+    int fromStart = x1 == 0 ? 1 : 1 + counted(x1);  // CR, then CUF
+    if (x1 > x0) return std::min(counted(x1 - x0), fromStart);
+    return std::min({x0 - x1, counted(x0 - x1), fromStart});  // BS, CUB, CR
+}
+
+// CUP, its defaults left out: ESC [ H, ESC [ row H, ESC [ ; col H, ESC [ row ; col H.
+int absoluteMove(int x1, int y1) {
+    return 3 + (y1 == 0 ? 0 : digits(y1 + 1)) + (x1 == 0 ? 0 : 1 + digits(x1 + 1));
+}
+
+// The cheapest VT100 cursor movement between two cells: CUP, or a vertical part (LF, CUD, RI
+// = ESC M, CUU) and a horizontal one (CUF, CUB, BS, CR, CR then CUF).
+int cursorMove(int x0, int y0, int x1, int y1) {
+    if (x0 == x1 && y0 == y1) return 0;
+    return std::min(absoluteMove(x1, y1), verticalMove(y0, y1) + horizontalMove(x0, x1));
+}
+
+struct Position {
+    int x;
+    int y;
+};
+// The cheapest pens known at one point of the search; only points reached are filled.
+struct State {
+    bool reached = false;
+    Pens pens;
+    void relax(const Pens& from, long add) {
+        if (!reached) {
+            pens.fill(unreachable);
+            reached = true;
+        }
+        for (int p = 0; p < penCount; ++p)
+            pens[(size_t)p] = std::min(pens[(size_t)p], from[(size_t)p] + add);
+    }
+    long cheapest() const {
+        return reached ? *std::min_element(pens.begin(), pens.end()) : unreachable;
+    }
+};
+
+// One search over one picture to draw: the changed cells in reading order, each printed in
+// the pen its colours need, or blanked by an erase to the end of its row (EL) that leaves the
+// cursor where it was; unchanged cells printed again only to move the cursor over them.
+class Search {
+public:
+    explicit Search(const ShownScreen& after)
+        : after_(after), cols_(after.cols), rows_(after.rows), cells_(after.cols * after.rows) {
+        glyph_.resize((size_t)cells_);
+        linearPrefix_.assign((size_t)cells_ + 1, 0);
+        for (int i = 0; i < cells_; ++i) {
+            glyph_[(size_t)i] = utf8Length(after.cells[(size_t)i].codePoint);
+            linearPrefix_[(size_t)i + 1] = linearPrefix_[(size_t)i] + glyph_[(size_t)i];
+        }
+        // Going to a cell left of the target on its row, then printing the cells between
+        // again: by CUP (absolute), or by a horizontal move from a column.
+        absoluteThenReprint_.assign((size_t)cells_, unreachable);
+        relativeThenReprint_.assign((size_t)cells_ * cols_, unreachable);
+        for (int y = 0; y < rows_; ++y) {
+            for (int tx = 1; tx < cols_; ++tx) {
+                int g = glyph_[(size_t)(y * cols_ + tx - 1)];
+                long& a = absoluteThenReprint_[(size_t)(y * cols_ + tx)];
+                a = std::min(absoluteThenReprint_[(size_t)(y * cols_ + tx - 1)],
+                             (long)absoluteMove(tx - 1, y)) +
+                    g;
+                for (int px = 0; px < cols_; ++px) {
+                    long& r = relativeThenReprint_[((size_t)(y * cols_ + tx)) * cols_ + px];
+                    r = std::min(relativeThenReprint_[((size_t)(y * cols_ + tx - 1)) * cols_ + px],
+                                 (long)horizontalMove(px, tx - 1)) +
+                        g;
+                }
+            }
+        }
+        onCell_.resize((size_t)cells_ + 1);
+        waiting_.resize((size_t)rows_ + 1);
+        row_.resize((size_t)cols_ * modeCount);
+        nextInRow_.resize((size_t)16 * (cols_ + 1));
+    }
+
+    // The fewest bytes from `before`, the cursor on `start` and the pens at their costs.
+    long run(const std::vector<ShownCell>& before, Position start, const Pens& initial) {
+        before_ = &before;
+        nextChanged_.assign((size_t)cells_ + 1, cells_);
+        for (int i = cells_ - 1; i >= 0; --i)
+            nextChanged_[(size_t)i] = changedUnder(0, i) ? i : nextChanged_[(size_t)i + 1];
+        for (State& s : onCell_) s.reached = false;
+        for (State& s : waiting_) s.reached = false;
+        best_ = unreachable;
+
+        // From the cursor where the previous frame left it, to the first changed cell.
+        int first = nextChanged_[0];
+        int startCell = start.y * cols_ + start.x;
+        long m = moveCost(start, startCell <= first ? startCell : -1, first);
+        if (first == cells_)
+            best_ = std::min(best_, *std::min_element(initial.begin(), initial.end()) + m);
+        else
+            onCell_[(size_t)first].relax(initial, m);
+
+        for (int y = 0; y < rows_; ++y) {
+            int rowStart = y * cols_;
+            for (int b = 0; b < 16; ++b) {
+                int* next = &nextInRow_[(size_t)b * (cols_ + 1)];
+                next[cols_] = cols_;
+                for (int x = cols_ - 1; x >= 0; --x)
+                    next[x] = changedUnder(b + 1, rowStart + x) ? x : next[x + 1];
+            }
+            for (State& s : row_) s.reached = false;
+            if (y > 0) fromWaitingAtRowStart(y);
+            for (int x = 0; x < cols_; ++x) {
+                int j = rowStart + x;
+                State* modes[modeCount];
+                modes[0] = &onCell_[(size_t)j];
+                for (int mode = 1; mode < modeCount; ++mode)
+                    modes[mode] = &row_[(size_t)x * modeCount + mode];
+                eraseToEndOfRow(modes, j);
+                for (int mode = 0; mode < modeCount; ++mode) {
+                    const State& here = *modes[mode];
+                    if (!here.reached) continue;
+                    if (changedUnder(mode, j)) {
+                        printCell(PenChange(here.pens), j, mode);
+                        continue;
+                    }
+                    int target = nextUnder(mode, j);
+                    long cost = moveCost(Position{x, y}, j, target);
+                    if (target == cells_)
+                        best_ = std::min(best_, here.cheapest() + cost);
+                    else
+                        stateAt(target, mode, rowStart).relax(here.pens, cost);
+                }
+            }
+        }
+        // The last cell printed: the cursor waits on it to wrap.
+        best_ = std::min(best_, waiting_[(size_t)rows_].cheapest() +
+                                    moveCost(Position{cols_ - 1, rows_ - 1}, -1, cells_));
+        return best_;
+    }
+
+private:
+    // Mode 0: the cells as the terminal showed them; mode b + 1: from the cursor to the end
+    // of the row blanked in background b by an erase.
+    static const int modeCount = 17;
+
+    bool changedUnder(int mode, int j) const {
+        const ShownCell& a = after_.cells[(size_t)j];
+        if (mode == 0) return cellChanged((*before_)[(size_t)j], a);
+        return !(isBlank(a) && a.bg == mode - 1);
+    }
+
+    // The next cell at or after j to draw: an erase holds to the end of its row only.
+    int nextUnder(int mode, int j) const {
+        if (mode == 0) return nextChanged_[(size_t)j];
+        int rowStart = j - j % cols_;
+        int x = nextInRow_[(size_t)(mode - 1) * (cols_ + 1) + j % cols_];
+        return x < cols_ ? rowStart + x : nextChanged_[(size_t)(rowStart + cols_)];
+    }
+
+    // The point of cell `target` in a mode; past the end of the erase's row, mode 0.
+    State& stateAt(int target, int mode, int rowStart) {
+        if (mode != 0 && target < rowStart + cols_)
+            return row_[(size_t)(target - rowStart) * modeCount + mode];
+        return onCell_[(size_t)target];
+    }
+
+    void printCell(const PenChange& from, int j, int mode) {
+        const ShownCell& a = after_.cells[(size_t)j];
+        int x = j % cols_;
+        bool lastColumn = x + 1 == cols_;
+        State& next = lastColumn ? waiting_[(size_t)(j + 1) / cols_]
+                                 : (mode == 0 ? onCell_[(size_t)j + 1]
+                                              : row_[(size_t)(x + 1) * modeCount + mode]);
+        Pens printed;
+        printed.fill(unreachable);
+        int fgFirst = isBlank(a) ? 0 : a.fg, fgLast = isBlank(a) ? 15 : a.fg;
+        for (int fg = fgFirst; fg <= fgLast; ++fg)
+            printed[(size_t)penOf(fg, a.bg)] = from.to(fg, a.bg) + glyph_[(size_t)j];
+        next.relax(printed, 0);
+    }
+
+    // After the last cell of the row above was printed: the next glyph goes to this row's
+    // first cell; a move starts from the last cell above.
+    void fromWaitingAtRowStart(int y) {
+        const State& waiting = waiting_[(size_t)y];
+        if (!waiting.reached) return;
+        int j = y * cols_;
+        if (changedUnder(0, j)) {
+            printCell(PenChange(waiting.pens), j, 0);
+            return;
+        }
+        int target = nextChanged_[(size_t)j];
+        long cost = moveCost(Position{cols_ - 1, y - 1}, j, target);
+        if (target == cells_)
+            best_ = std::min(best_, waiting.cheapest() + cost);
+        else
+            onCell_[(size_t)target].relax(waiting.pens, cost);
+    }
+
+    // ESC [ K in the background of the cell under the cursor, a blank: the cells from it to
+    // the end of the row blank in that background. (On a cell that is not to be blank, the
+    // glyph printed first and the erase after it cost the same.)
+    void eraseToEndOfRow(State* const* modes, int j) {
+        const ShownCell& a = after_.cells[(size_t)j];
+        if (!isBlank(a)) return;
+        Pens any;
+        bool reached = false;
+        for (int mode = 0; mode < modeCount; ++mode) {
+            if (!modes[mode]->reached) continue;
+            if (!reached) any.fill(unreachable);
+            reached = true;
+            for (int p = 0; p < penCount; ++p)
+                any[(size_t)p] = std::min(any[(size_t)p], modes[mode]->pens[(size_t)p]);
+        }
+        if (!reached) return;
+        PenChange from(any);
+        Pens erased;
+        erased.fill(unreachable);
+        for (int fg = 0; fg < 16; ++fg) erased[(size_t)penOf(fg, a.bg)] = from.to(fg, a.bg) + 3;
+        modes[a.bg + 1]->relax(erased, 0);
+    }
+
+    // From the cursor at `from` to cell `target` (cells_: to the cursor's place at the end
+    // of the frame); printing again up to 7 of the unchanged cells from cell `reprintFrom` on
+    // where that takes the cursor closer (a move never costs more than 8 bytes).
+    long moveCost(Position from, int reprintFrom, int target) const {
+        Position to = target == cells_ ? Position{std::min(after_.cursorX, cols_ - 1),
+                                                  std::min(after_.cursorY, rows_ - 1)}
+                                       : Position{target % cols_, target / cols_};
+        int toCell = to.y * cols_ + to.x;
+        long best = toTarget(from, to);
+        if (reprintFrom < 0) return best;
+        int limit = target == cells_ ? cells_ : target;
+        for (int r = 1; r <= 7 && reprintFrom + r <= limit; ++r) {
+            int q = reprintFrom + r;
+            long printed = linearPrefix_[(size_t)q] - linearPrefix_[(size_t)reprintFrom];
+            bool wraps = q % cols_ == 0;
+            // Printed up to the cell to draw, the cursor is there, or waits to wrap there.
+            if (q == toCell && (!wraps || target != cells_)) return std::min(best, printed);
+            Position at =
+                wraps ? Position{cols_ - 1, q / cols_ - 1} : Position{q % cols_, q / cols_};
+            best = std::min(best, printed + toTarget(at, to));
+        }
+        return best;
+    }
+
+    // Directly, or to a cell left of the target on its row and printing the cells between.
+    long toTarget(Position from, Position to) const {
+        long best = cursorMove(from.x, from.y, to.x, to.y);
+        size_t t = (size_t)(to.y * cols_ + to.x);
+        best = std::min(best, absoluteThenReprint_[t]);
+        best =
+            std::min(best, verticalMove(from.y, to.y) + relativeThenReprint_[t * cols_ + from.x]);
+        return best;
+    }
+
+    const ShownScreen& after_;
+    int cols_;
+    int rows_;
+    int cells_;
+    std::vector<int> glyph_;
+    std::vector<long> linearPrefix_;
+    std::vector<long> absoluteThenReprint_;
+    std::vector<long> relativeThenReprint_;
+    const std::vector<ShownCell>* before_ = nullptr;
+    std::vector<int> nextChanged_;
+    std::vector<int> nextInRow_;  // [background][column] of the row being searched
+    std::vector<State> onCell_;   // [cell]: mode 0, the cursor on the cell
+    std::vector<State> waiting_;  // [row]: the row above printed to its end, the cursor waiting
+    std::vector<State> row_;      // [column][mode] of the row being searched
+    long best_ = unreachable;
+};
+
+}  // namespace
+
+bool cellChanged(const ShownCell& before, const ShownCell& after) {
+    if (before.codePoint != after.codePoint || before.bg != after.bg) return true;
+    return !isBlank(after) && before.fg != after.fg;
+}
+
+long frameLowerBound(const ShownScreen& before, const ShownScreen& after) {
+    Search search(after);
+    Position start{std::min(before.cursorX, before.cols - 1),
+                   std::min(before.cursorY, before.rows - 1)};
+    Pens anyPen;
+    anyPen.fill(0);
+    long best = search.run(before.cells, start, anyPen);
+
+    // Or the whole screen erased first, in a background that some blank of the new screen
+    // has, and drawn from there: ESC [ 2 J from anywhere, the cursor staying; or ESC [ J from
+    // the top-left cell, a byte shorter.
+    bool tried[16] = {};
+    for (const ShownCell& c : after.cells) {
+        if (!isBlank(c) || tried[c.bg]) continue;
+        tried[c.bg] = true;
+        std::vector<ShownCell> erased(before.cells.size(), ShownCell{' ', 7, c.bg});
+        Pens inBackground;
+        for (int p = 0; p < penCount; ++p)
+            inBackground[(size_t)p] = (p & 15) == c.bg ? 0 : unreachable;
+        best = std::min(best, 4 + search.run(erased, start, inBackground));
+        long home = cursorMove(start.x, start.y, 0, 0);
+        best = std::min(best, home + 3 + search.run(erased, Position{0, 0}, inBackground));
+    }
+    if (before.cursorVisible != after.cursorVisible) best += 6;  // ESC [ ? 2 5 h or l
+    return best;
+}

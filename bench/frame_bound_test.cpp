@@ -1,0 +1,94 @@
+// The lower bound on small pictures whose cheapest drawing can be worked out by hand.
+#include "frame_bound.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const uint32_t smile = 0x263A;  // 3 bytes in UTF-8
+const uint32_t shade = 0x2593;  // 3 bytes
+
+ShownScreen blank() {
+    ShownScreen s;
+    s.cols = 80;
+    s.rows = 25;
+    s.cells.assign(80 * 25, ShownCell{' ', 7, 0});
+    return s;
+}
+
+void put(ShownScreen& s, int x, int y, uint32_t cp, int fg = 7, int bg = 0) {
+    s.cells[(size_t)y * s.cols + x] = ShownCell{cp, fg, bg};
+}
+
+void cursor(ShownScreen& s, int x, int y) {
+    s.cursorX = x;
+    s.cursorY = y;
+}
+
+TEST(FrameLowerBound, NothingChangedCostsNothing) {
+    ShownScreen s = blank();
+    put(s, 3, 4, 'A', 14, 1);
+    cursor(s, 0, 10);
+    EXPECT_EQ(frameLowerBound(s, s), 0);
+}
+
+TEST(FrameLowerBound, TheForegroundOfABlankDoesNotShow) {
+    ShownScreen before = blank(), after = blank();
+    put(after, 3, 3, ' ', 12, 0);
+    EXPECT_FALSE(cellChanged(before.at(3, 3), after.at(3, 3)));
+    EXPECT_EQ(frameLowerBound(before, after), 0);
+}
+
+TEST(FrameLowerBound, CursorOnlyTakesTheCheapestMove) {
+    ShownScreen before = blank(), after = blank();
+    cursor(before, 0, 10);
+    cursor(after, 0, 11);
+    EXPECT_EQ(frameLowerBound(before, after), 1);  // LF
+    cursor(after, 30, 2);
+    EXPECT_EQ(frameLowerBound(before, after), 7);  // ESC [ 3 ; 3 1 H
+}
+
+// The game's move to the right: from the cursor at column 1 of the row below, up one row and
+// four columns on (ESC M, ESC [ 4 C), a blank and the player, then CR LF.
+TEST(FrameLowerBound, PlayerMoveRight) {
+    ShownScreen before = blank(), after = blank();
+    put(before, 4, 9, smile);
+    cursor(before, 0, 10);
+    put(after, 5, 9, smile);
+    cursor(after, 0, 10);
+    EXPECT_EQ(frameLowerBound(before, after), 6 + 1 + 3 + 2);
+}
+
+// The first glyph may find the colour it needs already set; the second needs ESC [ 9 1 m.
+TEST(FrameLowerBound, NeighboursInTwoColours) {
+    ShownScreen before = blank(), after = blank();
+    put(after, 0, 0, 'A', 14);
+    put(after, 1, 0, 'B', 12);
+    cursor(after, 2, 0);
+    EXPECT_EQ(frameLowerBound(before, after), 1 + 5 + 1);
+}
+
+TEST(FrameLowerBound, ScreenGoneBlankIsOneErase) {
+    ShownScreen before = blank(), after = blank();
+    for (ShownCell& c : before.cells) c = ShownCell{'A', 7, 0};
+    EXPECT_EQ(frameLowerBound(before, after), 3);
+}
+
+TEST(FrameLowerBound, CursorShownOrHidden) {
+    ShownScreen before = blank(), after = blank();
+    after.cursorVisible = false;
+    EXPECT_EQ(frameLowerBound(before, after), 6);  // ESC [ ? 2 5 l
+}
+
+// A row of shade glyphs in colours 0 to 15 over and over: 3 bytes of glyph for each, a colour
+// change before each but the first (ESC [ m to colour 7, five bytes to any other), and from
+// the end of the row, waiting to wrap, CR LF to the row below.
+TEST(FrameLowerBound, BurstRow) {
+    ShownScreen before = blank(), after = blank();
+    for (int x = 0; x < 80; ++x) put(after, x, 0, shade, x % 16);
+    cursor(after, 0, 1);
+    int toGrey = 5, toOthers = 79 - toGrey;
+    EXPECT_EQ(frameLowerBound(before, after), 80 * 3 + toGrey * 3 + toOthers * 5 + 2);
+}
+
+}  // namespace
