@@ -50,11 +50,15 @@ bool showsCodes(const VtermScreen& s, const std::string& codes) {
 }
 
 TEST_P(WineConsole, EchoesKeysTypedBeforeTheProgramFirstReadsOne) {
-    WineProgram probe(GetParam(), GetParam().probe, {"keys"});
+    WineProgram probe(GetParam(), GetParam().probe, {"late"});
     ASSERT_TRUE(probe.start()) << probe.why();
-    // Typed while Wine is still starting the program: a Windows console keeps the keys for the
-    // program's reads. Wine keeps them too, but until the first read it leaves the terminal in
-    // its line mode, which echoes them and turns Enter's \r into \n: the program reads 10, not 13.
+    ASSERT_TRUE(probe.waitFor([](const VtermScreen& s) { return s.text(0, 0) == "reading keys soon"; },
+                              wineStart))
+        << probe.why();
+    // Typed while the program runs but before its first read: a Windows console keeps the keys
+    // for the program's reads. Wine keeps them too, but until the first read it leaves the
+    // terminal in its line mode, which echoes them and turns Enter's \r into \n: the program
+    // reads 10, not 13.
     probe.send("\x1b[C\r");
     ASSERT_TRUE(probe.waitUntilReadingKeys(wineStart)) << probe.why();
     ASSERT_TRUE(probe.waitFor([](const VtermScreen& s) { return showsCodes(s, "<224><77><10>"); }))

@@ -5,6 +5,8 @@
 //   probe glyphs   prints code 1 (the player) and code 178 (the gold's shade) between markers,
 //                  and the code pages the console and the system use
 //   probe keys     reports the code of every key read with _getch, until 'q'
+//   probe late     the same, after saying so and then waiting two seconds: keys typed in
+//                  between come before the program's first read
 #include <conio.h>
 #include <stdio.h>
 #include <string.h>
@@ -20,7 +22,13 @@ int main(int argc, char* argv[]) {
         _getch();
         return 0;
     }
-    if (argc > 1 && strcmp(argv[1], "keys") == 0) {
+    bool late = argc > 1 && strcmp(argv[1], "late") == 0;
+    if (late) {
+        printf("reading keys soon\n");
+        fflush(stdout);
+        Sleep(2000);
+    }
+    if (late || (argc > 1 && strcmp(argv[1], "keys") == 0)) {
         printf("keys ready\n");
         for (;;) {
             int code = _getch();
@@ -30,6 +38,6 @@ int main(int argc, char* argv[]) {
         printf("\n");
         return 0;
     }
-    printf("usage: probe glyphs|keys\n");
+    printf("usage: probe glyphs|keys|late\n");
     return 2;
 }
