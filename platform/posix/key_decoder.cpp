@@ -57,7 +57,7 @@ const KeyCodes keyCodes[] = {
     {Key::right, extended('M'), extended(116), function(157)},
     {Key::home, extended('G'), extended(119), noCodes},
     {Key::end, extended('O'), extended(117), noCodes},
-    {Key::pageUp, extended('I'), extended(134), noCodes},
+    {Key::pageUp, extended('I'), extended(132), noCodes},
     {Key::pageDown, extended('Q'), extended(118), noCodes},
     {Key::insert, extended('R'), noCodes, noCodes},
     {Key::del, extended('S'), noCodes, noCodes},

@@ -166,7 +166,7 @@ const Case modifiedKeys[] = {
     {"CtrlHome", "\033[1;5H", false, {X, 119}},
     {"CtrlEnd", "\033[1;5F", false, {X, 117}},
     {"CtrlHomeTilde", "\033[1;5~", false, {X, 119}},
-    {"CtrlPageUp", "\033[5;5~", false, {X, 134}},
+    {"CtrlPageUp", "\033[5;5~", false, {X, 132}},
     {"CtrlPageDown", "\033[6;5~", false, {X, 118}},
     {"AltUp", "\033[1;3A", false, {F, 152}},
     {"AltDown", "\033[1;3B", false, {F, 160}},
@@ -177,7 +177,7 @@ const Case modifiedKeys[] = {
     {"RxvtShiftUp", "\033[a", false, {X, 'H'}},
     {"RxvtCtrlUp", "\033Oa", false, {X, 141}},
     {"RxvtCtrlLeft", "\033Od", false, {X, 115}},
-    {"RxvtCtrlPageUp", "\033[5^", false, {X, 134}},
+    {"RxvtCtrlPageUp", "\033[5^", false, {X, 132}},
     {"RxvtShiftHomeEndsAtDollar", "\033[7$x", false, {X, 71, 'x'}},
     // Combinations with no code of their own give nothing, and the next key is its own.
     {"CtrlShiftUp", "\033[1;6Ax", false, {'x'}},
@@ -358,7 +358,7 @@ struct Tally {
 std::string checkStep(const std::string& input, size_t at, bool pause, const Codes& step,
                       Tally& tally) {
     static const std::set<int> extendedCodes = {71, 72, 73, 75, 77, 79, 80, 81, 82, 83,
-                                                115, 116, 117, 118, 119, 133, 134, 141, 145};
+                                                115, 116, 117, 118, 119, 132, 133, 134, 141, 145};
     static const std::set<int> functionCodes = {3, 15, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68,
                                                 152, 155, 157, 160};
     const uint8_t byte = static_cast<uint8_t>(input[at]);
