@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "pty_process.h"
+
 class PtyRun {
 public:
     using Clock = std::chrono::steady_clock;
@@ -50,11 +52,7 @@ private:
     std::vector<std::string> env_;
     int cols_;
     int rows_;
-    int master_ = -1;
-    int slave_ = -1;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = 0;
+    PtyProcess proc_;
     // The program under test's bytes read before the latest key, and the key's length.
     pid_t typedTo_ = -1;
     unsigned long long readBefore_ = 0;

@@ -4,37 +4,19 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <utmp.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "placements.h"
-
-extern char** environ;
+#include "proc_files.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string proc(pid_t pid, const char* entry) {
-    return "/proc/" + std::to_string(pid) + "/" + entry;
-}
 
 std::string withExisting(const char* name, const std::string& add, char separator) {
     const char* now = getenv(name);
@@ -44,17 +26,10 @@ std::string withExisting(const char* name, const std::string& add, char separato
 // The process sleeps in a wait for input that has no time limit: nothing happens until a key
 // comes (or a signal). A timed wait, such as the pause after a lone ESC, is not one.
 bool waitingForGood(pid_t pid) {
-    std::string stat = readFile(proc(pid, "stat"));
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S')
-        return false;
-    std::istringstream call(readFile(proc(pid, "syscall")));
-    long number = -1;
-    unsigned long long arg[3] = {0, 0, 0};
-    call >> number;
-    for (auto& a : arg) call >> std::hex >> a;
-    if (!call) return false;
-    switch (number) {
+    SystemCall call;
+    if (!asleepInCall("/proc/" + std::to_string(pid), &call)) return false;
+    const auto& arg = call.arg;
+    switch (call.number) {
         case SYS_poll:
             return (int)arg[2] < 0;
         case SYS_ppoll:
@@ -63,60 +38,6 @@ bool waitingForGood(pid_t pid) {
             return true;
         default:
             return false;
-    }
-}
-
-unsigned long long bytesRead(pid_t pid) {
-    std::istringstream io(readFile(proc(pid, "io")));
-    std::string name;
-    unsigned long long value = 0;
-    while (io >> name >> value)
-        if (name == "rchar:") return value;
-    return 0;
-}
-
-std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        std::string name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const auto& x : extra)
-            if (x.substr(0, x.find('=')) == name) replaced = true;
-        if (!replaced) env.push_back(entry);
-    }
-    env.insert(env.end(), extra.begin(), extra.end());
-    return env;
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& strings) {
-    std::vector<char*> p;
-    for (auto& s : strings) p.push_back(&s[0]);
-    p.push_back(nullptr);
-    return p;
-}
-
-void nonBlocking(int fd) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
-
-// Reads what is there; true if anything came.
-bool readAll(int fd, std::string& into, VtermScreen* screen) {
-    if (fd < 0) return false;
-    bool any = false;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            into.append(buffer, (size_t)n);
-            if (screen) screen->feed(buffer, (size_t)n);
-            any = true;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return any;
-        }
     }
 }
 
@@ -234,42 +155,34 @@ TerminalRun::TerminalRun(Launch launch)
     : launch_(std::move(launch)), screen_(new VtermScreen(launch_.cols, launch_.rows)) {}
 
 TerminalRun::~TerminalRun() {
-    if (pid_ > 0 && !exited_) {
-        // The program leads a process group of its own: a job it started goes with it.
-        kill(-pid_, SIGKILL);
-        if (watched_ > 0 && watched_ != pid_) kill(-watched_, SIGKILL);
-        kill(pid_, SIGKILL);
-        int status;
-        waitpid(pid_, &status, 0);
-    }
-    for (int fd : {master_, slave_, outMaster_, outSlave_, fileFd_, pipeRead_})
+    // A job the program started leads a process group of its own: it goes too.
+    if (proc_.pid() > 0 && !proc_.exited() && watched_ > 0 && watched_ != proc_.pid())
+        kill(-watched_, SIGKILL);
+    proc_.killAndReap();
+    for (int fd : {outMaster_, outSlave_, fileFd_, pipeRead_})
         if (fd >= 0) close(fd);
     if (!filePath_.empty()) unlink(filePath_.c_str());
 }
 
 bool TerminalRun::start() {
-    winsize size{};
-    size.ws_col = (unsigned short)launch_.cols;
-    size.ws_row = (unsigned short)launch_.rows;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-        error_ = std::string("openpty: ") + strerror(errno);
+    if (!proc_.open(launch_.cols, launch_.rows)) {
+        error_ = proc_.error();
         return false;
     }
-    nonBlocking(master_);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    int outputFd = -1;
+    ChildSetup setup;
+    setup.allSignalsDefault = true;
+    setup.ignored = launch_.ignored;
+    setup.blocked = launch_.blocked;
+    // A crash the tests ask for leaves no core file behind.
+    setup.noCoreFile = true;
     int pipeWrite = -1;
     switch (launch_.output) {
         case Output::terminal:
             break;
         case Output::otherTerminal:
-            if (openpty(&outMaster_, &outSlave_, nullptr, nullptr, &size) != 0) {
-                error_ = std::string("openpty: ") + strerror(errno);
+            if (!openTerminal(launch_.cols, launch_.rows, &outMaster_, &outSlave_, &error_))
                 return false;
-            }
-            nonBlocking(outMaster_);
-            fcntl(outSlave_, F_SETFD, FD_CLOEXEC);
-            outputFd = outSlave_;
+            setup.stdoutFd = outSlave_;
             break;
         case Output::file: {
             const char* dir = getenv("TMPDIR");
@@ -281,7 +194,7 @@ bool TerminalRun::start() {
             }
             filePath_ = path;
             fcntl(fileFd_, F_SETFD, FD_CLOEXEC);
-            outputFd = fileFd_;
+            setup.stdoutFd = fileFd_;
             break;
         }
         case Output::pipe: {
@@ -292,85 +205,26 @@ bool TerminalRun::start() {
             }
             pipeRead_ = p[0];
             pipeWrite = p[1];
-            nonBlocking(pipeRead_);
-            outputFd = pipeWrite;
+            fcntl(pipeRead_, F_SETFL, fcntl(pipeRead_, F_GETFL) | O_NONBLOCK);
+            setup.stdoutFd = pipeWrite;
             break;
         }
     }
-    tcgetattr(outSlave_ >= 0 ? outSlave_ : slave_, &modesBefore_);
-    tcgetattr(slave_, &keyModesBefore_);
-    int nullFd = launch_.inputFromNull ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+    tcgetattr(outSlave_ >= 0 ? outSlave_ : proc_.slave(), &modesBefore_);
+    tcgetattr(proc_.slave(), &keyModesBefore_);
+    if (launch_.inputFromNull) setup.stdinFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
 
-    // Everything the child needs is made before fork(): after it, only async-signal-safe calls.
-    std::vector<std::string> env = mergedEnvironment(launch_.env);
-    std::vector<char*> envp = pointersTo(env);
-    std::vector<char*> argv = pointersTo(launch_.argv);
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (int s : launch_.blocked) sigaddset(&blocked, s);
-    int execFailure[2];
-    if (pipe2(execFailure, O_CLOEXEC) != 0) {
-        error_ = std::string("pipe2: ") + strerror(errno);
-        return false;
-    }
-    pid_ = fork();
-    if (pid_ < 0) {
-        error_ = std::string("fork: ") + strerror(errno);
-        return false;
-    }
-    if (pid_ == 0) {
-        close(execFailure[0]);
-        for (int s = 1; s < NSIG; ++s)
-            if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
-        for (int s : launch_.ignored) signal(s, SIG_IGN);
-        sigprocmask(SIG_SETMASK, &blocked, nullptr);
-        // A crash the tests ask for leaves no core file behind.
-        rlimit noCore = {0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        // A new session with the pty as its controlling terminal, on fds 0, 1 and 2.
-        if (login_tty(slave_) != 0) _exit(126);
-        if (outputFd >= 0) dup2(outputFd, STDOUT_FILENO);
-        if (nullFd >= 0) dup2(nullFd, STDIN_FILENO);
-        execve(launch_.argv[0].c_str(), argv.data(), envp.data());
-        int error = errno;
-        ssize_t ignored = write(execFailure[1], &error, sizeof error);
-        (void)ignored;
-        _exit(127);
-    }
-    watched_ = pid_;
-    close(execFailure[1]);
+    bool started = proc_.spawn(launch_.argv[0], launch_.argv, mergedEnvironment(launch_.env), setup);
+    if (proc_.pid() > 0) watched_ = proc_.pid();
     if (pipeWrite >= 0) close(pipeWrite);
-    if (nullFd >= 0) close(nullFd);
-    int error = 0;
-    ssize_t got;
-    do {
-        got = read(execFailure[0], &error, sizeof error);
-    } while (got < 0 && errno == EINTR);
-    close(execFailure[0]);
-    if (got == (ssize_t)sizeof error) {
-        error_ = "cannot run " + launch_.argv[0] + ": " + strerror(error);
-        waitpid(pid_, &status_, 0);
-        exited_ = true;
-        return false;
-    }
-    return true;
+    if (setup.stdinFd >= 0) close(setup.stdinFd);
+    if (!started) error_ = proc_.error();
+    return started;
 }
 
 void TerminalRun::send(const std::string& bytes, bool readByWatched) {
-    if (readByWatched && sentSince_ == 0 && !exited_) readBeforeSend_ = bytesRead(watched_);
-    size_t done = 0;
-    while (done < bytes.size() && master_ >= 0) {
-        ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += (size_t)n;
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            drain();  // the program may be stuck writing to us while we are stuck writing to it
-            pollfd out = {master_, POLLOUT, 0};
-            poll(&out, 1, 10);
-        } else {
-            break;
-        }
-    }
+    if (readByWatched && sentSince_ == 0 && !proc_.exited()) readBeforeSend_ = bytesRead(watched_);
+    size_t done = proc_.send(bytes, [this] { drain(); });
     if (readByWatched) sentSince_ += done;
 }
 
@@ -378,8 +232,7 @@ void TerminalRun::sendWhenTaken(const std::string& bytes) {
     const auto end = std::chrono::steady_clock::now() + patience;
     while (!inputTaken() && !reap() && std::chrono::steady_clock::now() < end) {
         drain();
-        pollfd in = {master_, POLLIN, 0};
-        poll(&in, 1, 1);
+        proc_.waitOutput(1);
     }
     send(bytes);
 }
@@ -390,13 +243,12 @@ void TerminalRun::resize(int cols, int rows) {
     size.ws_row = (unsigned short)rows;
     drain();
     screen_->resize(cols, rows);
-    ioctl(master_, TIOCSWINSZ, &size);
+    ioctl(proc_.master(), TIOCSWINSZ, &size);
 }
 
 void TerminalRun::hangUp() {
     drain();
-    close(master_);
-    master_ = -1;
+    proc_.closeMaster();
 }
 
 void TerminalRun::closePipe() {
@@ -406,30 +258,29 @@ void TerminalRun::closePipe() {
 
 bool TerminalRun::drain() {
     bool any = false;
+    auto toScreen = [this](const char* bytes, size_t n) {
+        transcript_.append(bytes, n);
+        screen_->feed(bytes, n);
+    };
     if (outMaster_ >= 0) {
-        std::string discarded;  // the key terminal shows nothing of the game then
-        any |= readAll(master_, discarded, nullptr);
-        any |= readAll(outMaster_, transcript_, screen_.get());
+        // The key terminal shows nothing of the game then.
+        any |= proc_.drain([](const char*, size_t) {});
+        any |= readAvailable(outMaster_, toScreen);
     } else {
-        any |= readAll(master_, transcript_, screen_.get());
+        any |= proc_.drain(toScreen);
     }
-    any |= readAll(pipeRead_, piped_, nullptr);
+    any |= readAvailable(pipeRead_, [this](const char* bytes, size_t n) { piped_.append(bytes, n); });
     return any;
 }
 
 bool TerminalRun::reap() {
-    if (exited_) return true;
-    if (pid_ <= 0) return false;
-    if (waitpid(pid_, &status_, WNOHANG) == pid_) {
-        exited_ = true;
-        drain();
-    }
-    return exited_;
+    if (proc_.reapNow()) drain();
+    return proc_.exited();
 }
 
 bool TerminalRun::inputTaken() const {
     int pending = 0;
-    if (ioctl(slave_, FIONREAD, &pending) != 0 || pending != 0) return false;
+    if (ioctl(proc_.slave(), FIONREAD, &pending) != 0 || pending != 0) return false;
     return bytesRead(watched_) >= readBeforeSend_ + sentSince_;
 }
 
@@ -453,8 +304,7 @@ bool TerminalRun::waitIdle(milliseconds deadline) {
             error_ = "the program did not settle waiting for a key";
             return false;
         }
-        pollfd in = {master_, POLLIN, 0};
-        poll(&in, 1, 1);
+        proc_.waitOutput(1);
     }
 }
 
@@ -472,8 +322,7 @@ bool TerminalRun::waitFor(const std::function<bool(const VtermScreen&)>& pred,
             error_ = "the screen did not match in time";
             return false;
         }
-        pollfd in = {outMaster_ >= 0 ? outMaster_ : master_, POLLIN, 0};
-        poll(&in, 1, 5);
+        waitReadable(outMaster_ >= 0 ? outMaster_ : proc_.master(), 5);
     }
 }
 
@@ -498,17 +347,11 @@ bool TerminalRun::waitExit(milliseconds deadline) {
             error_ = "the program did not end in time";
             return false;
         }
-        pollfd in = {outMaster_ >= 0 ? outMaster_ : master_, POLLIN, 0};
-        poll(&in, 1, 5);
+        waitReadable(outMaster_ >= 0 ? outMaster_ : proc_.master(), 5);
     }
 }
 
-std::string TerminalRun::describeStatus() const {
-    if (!exited_) return "still running";
-    if (WIFEXITED(status_)) return "exit " + std::to_string(WEXITSTATUS(status_));
-    if (WIFSIGNALED(status_)) return "signal " + std::to_string(WTERMSIG(status_));
-    return "wait status " + std::to_string(status_);
-}
+std::string TerminalRun::describeStatus() const { return proc_.describeStatus(); }
 
 std::string TerminalRun::redirected() {
     drain();
@@ -518,17 +361,17 @@ std::string TerminalRun::redirected() {
 
 termios TerminalRun::outputModesNow() const {
     termios t{};
-    tcgetattr(outSlave_ >= 0 ? outSlave_ : slave_, &t);
+    tcgetattr(outSlave_ >= 0 ? outSlave_ : proc_.slave(), &t);
     return t;
 }
 
 termios TerminalRun::keyModesNow() const {
     termios t{};
-    tcgetattr(slave_, &t);
+    tcgetattr(proc_.slave(), &t);
     return t;
 }
 
-void TerminalRun::setKeyModes(const termios& modes) { tcsetattr(slave_, TCSANOW, &modes); }
+void TerminalRun::setKeyModes(const termios& modes) { tcsetattr(proc_.slave(), TCSANOW, &modes); }
 
 std::string TerminalRun::why() const {
     return error_ + " [" + describeStatus() + "]\nscreen:\n" + screen_->dump();
@@ -570,7 +413,7 @@ pid_t onlyChildOf(pid_t pid) {
 }
 
 Memory memoryOf(pid_t pid) {
-    std::istringstream status(readFile(proc(pid, "status")));
+    std::istringstream status(readFile(procPath(pid, "status")));
     Memory m;
     std::string line;
     while (std::getline(status, line)) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "pty_process.h"
 #include "vterm_screen.h"
 
 using std::chrono::milliseconds;
@@ -111,9 +112,9 @@ public:
     std::string waitForPicture(const Picture& want, milliseconds deadline = patience);
     void watch(pid_t pid) { watched_ = pid; }
 
-    pid_t pid() const { return pid_; }
-    bool exited() const { return exited_; }
-    int waitStatus() const { return status_; }
+    pid_t pid() const { return proc_.pid(); }
+    bool exited() const { return proc_.exited(); }
+    int waitStatus() const { return proc_.waitStatus(); }
     // "exit 0", "signal 1", ...
     std::string describeStatus() const;
 
@@ -142,8 +143,8 @@ private:
     bool inputTaken() const;
 
     Launch launch_;
-    int master_ = -1;
-    int slave_ = -1;
+    // The pty the keys come from; its slave side stays open here to read its modes.
+    PtyProcess proc_;
     // Output::otherTerminal: the terminal standard output is.
     int outMaster_ = -1;
     int outSlave_ = -1;
@@ -153,10 +154,7 @@ private:
     int pipeRead_ = -1;
     std::string piped_;
 
-    pid_t pid_ = -1;
     pid_t watched_ = -1;
-    bool exited_ = false;
-    int status_ = 0;
     unsigned long long readBeforeSend_ = 0;
     unsigned long long sentSince_ = 0;
     std::unique_ptr<VtermScreen> screen_;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pty_process.h"
 #include "vterm_screen.h"
 
 class PtySession {
@@ -46,10 +47,10 @@ public:
     // running, for the destructor to kill).
     bool waitExit(std::chrono::milliseconds deadline = defaultWait);
 
-    bool running() const { return pid_ > 0 && !exited_; }
-    bool exited() const { return exited_; }
+    bool running() const { return pid() > 0 && !proc_.exited(); }
+    bool exited() const { return pid() > 0 && proc_.exited(); }
     // The wait status waitpid gave, valid once exited().
-    int waitStatus() const { return waitStatus_; }
+    int waitStatus() const { return proc_.waitStatus(); }
     // "exit 0", "signal 11", ...: for messages.
     std::string describeStatus() const;
 
@@ -57,7 +58,8 @@ public:
     // The terminal's modes before the program started, and after it ended.
     const termios& modesBefore() const { return modesBefore_; }
     const termios& modesAfter() const { return modesAfter_; }
-    pid_t pid() const { return pid_; }
+    // -1 when the program never started.
+    pid_t pid() const { return proc_.startFailed() ? -1 : proc_.pid(); }
     const std::string& error() const { return error_; }
 
 private:
@@ -70,12 +72,9 @@ private:
     std::string program_;
     std::vector<std::string> args_;
     std::vector<std::string> extraEnv_;
-    int master_ = -1;
-    // Kept open here so that the terminal's modes can be read before and after the program.
-    int slave_ = -1;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int waitStatus_ = 0;
+    // Its slave side stays open here, so that the terminal's modes can be read before and
+    // after the program.
+    PtyProcess proc_;
     // Bytes the program had read before the latest send(), and how many were sent since.
     unsigned long long readBeforeSend_ = 0;
     unsigned long long sentSince_ = 0;

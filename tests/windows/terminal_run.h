@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pty_process.h"
 #include "vterm_screen.h"
 
 class TerminalRun {
@@ -42,23 +43,17 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    // Ended, after it started: a program that could not be run never did.
+    bool exited() const { return !proc_.startFailed() && proc_.exited(); }
     void drain();
     bool reap();
 
     std::vector<std::string> argv_;
     std::vector<std::string> extraEnv_;
-    int master_ = -1;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = 0;
+    PtyProcess proc_;
     VtermScreen screen_;
     std::string output_;
     std::string error_;
 };
-
-// This process's environment with extra entries "NAME=value" added, or put in place of its own.
-std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra);
-// The null-ended array of pointers that execve takes; valid while strings lives unchanged.
-std::vector<char*> pointersTo(std::vector<std::string>& strings);
 
 #endif
