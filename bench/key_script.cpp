@@ -2,14 +2,16 @@
 
 #include <stdlib.h>
 
+#include "terminal_keys.h"
+
 namespace {
 
-const std::string up = "\x1b[A";
-const std::string down = "\x1b[B";
-const std::string right = "\x1b[C";
-const std::string left = "\x1b[D";
-const std::string enter = "\r";
-const std::string escape = "\x1b";
+using keys::down;
+using keys::enter;
+using keys::escape;
+using keys::left;
+using keys::right;
+using keys::up;
 // Not a key the game handles (its upper case letters H, K, M and P move the player).
 const std::string unhandled = "x";
 

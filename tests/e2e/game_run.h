@@ -9,16 +9,7 @@
 
 #include "placements.h"
 #include "pty_session.h"
-
-// The bytes a terminal sends for the keys the tests press.
-namespace keys {
-const std::string up = "\x1b[A";
-const std::string down = "\x1b[B";
-const std::string right = "\x1b[C";
-const std::string left = "\x1b[D";
-const std::string enter = "\r";
-const std::string escape = "\x1b";
-}  // namespace keys
+#include "terminal_keys.h"
 
 // The first clock value the tests search from: 2026-01-01 00:00:00 UTC.
 const time_t searchFrom = 1767225600;
