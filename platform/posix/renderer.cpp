@@ -173,6 +173,15 @@ public:
         std::fill(shownRow(0), shownRow(0) + (size_t)view_.cols * view_.rows, blank);
     }
 
+    // The whole view drawn afresh: the screen cleared, then every row that the clear did not
+    // already make right, and the cursor put where it is to end.
+    void drawOnClearedScreen(Position cursor) {
+        clearScreen(cursor);
+        for (int y = 0; y < view_.rows; ++y)
+            if (rowDiffers(y)) drawRow(y);
+        moveTo(cursor.x, cursor.y);
+    }
+
     void drawRow(int y) {
         const Cell* want = wanted(y);
         Cell* have = shownRow(y);
@@ -448,19 +457,13 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
         terminal_.fg = defaultForeground;
         terminal_.bg = defaultBackground;
         Frame frame(buffer, view, shown_.data(), terminal_, out);
-        frame.clearScreen(cursor);
-        for (int y = 0; y < rows_; ++y)
-            if (frame.rowDiffers(y)) frame.drawRow(y);
-        frame.moveTo(cursor.x, cursor.y);
+        frame.drawOnClearedScreen(cursor);
         valid_ = true;
     } else {
         Frame frame(buffer, view, shown_.data(), terminal_, out);
         changedRows_.clear();
-        const Cell* want = buffer.row(view.originY) + view.originX;
-        const Cell* have = shown_.data();
-        size_t rowBytes = sizeof(Cell) * (size_t)cols_;
-        for (int y = 0; y < rows_; ++y, want += buffer.width(), have += cols_)
-            if (memcmp(want, have, rowBytes) != 0) changedRows_.push_back(y);
+        for (int y = 0; y < rows_; ++y)
+            if (frame.rowDiffers(y)) changedRows_.push_back(y);
         // Where much changes, clearing first and drawing on the blank screen may cost less;
         // both ways are written and the shorter is kept.
         bool tryClearing = changedRows_.size() * 4 >= (size_t)rows_;
@@ -472,10 +475,7 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
         if (tryClearing) {
             trial_.clear();
             Frame trial(buffer, view, trialShown_.data(), trialTerminal, trial_);
-            trial.clearScreen(cursor);
-            for (int y = 0; y < rows_; ++y)
-                if (trial.rowDiffers(y)) trial.drawRow(y);
-            trial.moveTo(cursor.x, cursor.y);
+            trial.drawOnClearedScreen(cursor);
             if (trial_.size() < out.size() - start) {
                 out.resize(start);
                 out += trial_;
