@@ -142,6 +142,16 @@ void drainWakePipe() {
     }
 }
 
+// The signal's own action, now: what it does when no one catches it.
+void raiseUncaught(int signalNumber) {
+    signal(signalNumber, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signalNumber);
+}
+
 }  // namespace
 
 bool outputIsTerminal() { return isatty(outputFd) == 1; }
@@ -257,12 +267,7 @@ Event takeEvent(int* signalNumber) {
 
 void suspend() {
     restoreModes();
-    signal(SIGTSTP, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    raise(SIGTSTP);
+    raiseUncaught(SIGTSTP);
     // Here again once continued. The continue signal's handler has run by now: this resume is
     // the one it asks for, so the main flow is not to do it, and repaint, a second time.
     continued = 0;
@@ -272,12 +277,7 @@ void suspend() {
 
 void dieOf(int signalNumber) {
     restoreModes();
-    signal(signalNumber, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signalNumber);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signalNumber);
+    raiseUncaught(signalNumber);
     _exit(128 + signalNumber);
 }
 
