@@ -211,7 +211,9 @@ int runBenchmark(const Options& o) {
         r.key = shownKey(frames[i].key);
         r.writes = frames[i].writes.size();
         r.bytes = (long)frames[i].bytes();
-        r.bound = frameLowerBound(screens[i], screens[i + 1]);
+        ShownScreen after = screens[i + 1];
+        after.handedBack = r.kind == FrameKind::exit;
+        r.bound = frameLowerBound(screens[i], after);
         r.instructions = i < instructions.size() ? instructions[i] : -1;
         if (r.bound < 0 || r.bound > 1000000) return fail("lower bound", "out of range");
         // The frame itself is a way to draw it: a bound above it is a fault of the model.

@@ -27,15 +27,20 @@ int counted(int n) { return n == 1 ? 3 : 3 + digits(n); }
 
 int utf8Length(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
 
-// SGR parameters: 39 or 37 for the default foreground and 30..37, 90..97 for the others are
-// two digits; 49 or 40 for the default background and 41..47 two, 100..107 three.
+// SGR parameters: 30..37 and 90..97 for the foreground are two digits; 40..47 for the
+// background two, 100..107 three. The terminal's defaults (39, 49, or a reset) are never the
+// console's colours on every theme, so no renderer that shows the console's colours uses them.
 int bgLength(int bg) { return bg >= 8 ? 3 : 2; }
 // ESC [ params m, setting only what changes.
 int onlyFg() { return 3 + 2; }
 int onlyBg(int bg) { return 3 + bgLength(bg); }
 int bothColours(int bg) { return 3 + 2 + 1 + bgLength(bg); }
-// ESC [ m, or ESC [ ; params m: a reset (the empty first parameter) then what is not a default.
-int resetTo(int fg, int bg) { return 3 + (fg != 7 ? 3 : 0) + (bg != 0 ? 1 + bgLength(bg) : 0); }
+// The first SGR on a terminal whose attributes are not known resets them (an empty first
+// parameter, which stands for 0) and sets the background: ESC [ ; 4 0 m. A glyph needs its
+// foreground too, 3 bytes more in that SGR; not counting them keeps the bound below every
+// renderer's bytes, at the cost of up to 3 bytes of slack on such a frame.
+int resetThenBackground(int bg) { return 3 + 1 + bgLength(bg); }
+
 
 // For pens whose costs so far are known, the cheapest way to have any one pen set: each
 // known pen with the shortest SGR from it.
@@ -55,7 +60,7 @@ public:
         long best = from_[(size_t)penOf(fg, bg)];
         best = std::min(best, rowMin_[(size_t)fg] + onlyBg(bg));
         best = std::min(best, colMin_[(size_t)bg] + onlyFg());
-        best = std::min(best, allMin_ + std::min(bothColours(bg), resetTo(fg, bg)));
+        best = std::min(best, allMin_ + bothColours(bg));
         return best;
     }
 
@@ -94,6 +99,7 @@ struct Position {
     int x;
     int y;
 };
+const Position unknownPlace = {-1, -1};
 // The cheapest pens known at one point of the search; only points reached are filled.
 struct State {
     bool reached = false;
@@ -162,7 +168,7 @@ public:
         // From the cursor where the previous frame left it, to the first changed cell.
         int first = nextChanged_[0];
         int startCell = start.y * cols_ + start.x;
-        long m = moveCost(start, startCell <= first ? startCell : -1, first);
+        long m = moveCost(start, start.x >= 0 && startCell <= first ? startCell : -1, first);
         if (first == cells_)
             best_ = std::min(best_, *std::min_element(initial.begin(), initial.end()) + m);
         else
@@ -291,11 +297,13 @@ private:
 
     // From the cursor at `from` to cell `target` (cells_: to the cursor's place at the end
     // of the frame); printing again up to 7 of the unchanged cells from cell `reprintFrom` on
-    // where that takes the cursor closer (a move never costs more than 8 bytes).
+    // where that takes the cursor closer (a move never costs more than 8 bytes). From a
+    // cursor whose place is not known (unknownPlace), only an absolute move will do.
     long moveCost(Position from, int reprintFrom, int target) const {
         Position to = target == cells_ ? Position{std::min(after_.cursorX, cols_ - 1),
                                                   std::min(after_.cursorY, rows_ - 1)}
                                        : Position{target % cols_, target / cols_};
+        if (from.x < 0) return absoluteMove(to.x, to.y);
         int toCell = to.y * cols_ + to.x;
         long best = toTarget(from, to);
         if (reprintFrom < 0) return best;
@@ -347,29 +355,73 @@ bool cellChanged(const ShownCell& before, const ShownCell& after) {
     return !isBlank(after) && before.fg != after.fg;
 }
 
+namespace {
+
+// The pens at their costs when the terminal holds the pen (fg, bg): nothing for it, the
+// shortest SGR for any other.
+Pens pensFrom(int fg, int bg) {
+    Pens held;
+    held.fill(unreachable);
+    Pens all;
+    if (fg >= 0 && bg >= 0) {
+        held[(size_t)penOf(fg, bg)] = 0;
+        PenChange change(held);
+        for (int p = 0; p < penCount; ++p) all[(size_t)p] = change.to(p >> 4, p & 15);
+        return all;
+    }
+    // A colour of the terminal's own is no console colour: whichever is not one is set.
+    for (int p = 0; p < penCount; ++p) {
+        int f = p >> 4, b = p & 15;
+        bool fgChanges = f != fg, bgChanges = b != bg;
+        all[(size_t)p] = bgChanges && fgChanges ? bothColours(b)
+                         : bgChanges            ? onlyBg(b)
+                         : fgChanges            ? onlyFg()
+                                                : 0;
+    }
+    return all;
+}
+
+// The pens on a terminal whose attributes are not known: each after a reset.
+Pens pensAfterReset() {
+    Pens all;
+    for (int p = 0; p < penCount; ++p) all[(size_t)p] = resetThenBackground(p & 15);
+    return all;
+}
+
+// Nothing the terminal shows can be kept: every cell differs from this.
+const ShownCell unknownCell = {0xFFFFFFFFu, -2, -2};
+
+}  // namespace
+
 long frameLowerBound(const ShownScreen& before, const ShownScreen& after) {
     Search search(after);
-    Position start{std::min(before.cursorX, before.cols - 1),
-                   std::min(before.cursorY, before.rows - 1)};
-    Pens anyPen;
-    anyPen.fill(0);
-    long best = search.run(before.cells, start, anyPen);
+    const bool known = before.known;
+    const std::vector<ShownCell> unknownCells(after.cells.size(), unknownCell);
+    const std::vector<ShownCell>& shown = known ? before.cells : unknownCells;
+    const Position start = known ? Position{std::min(before.cursorX, before.cols - 1),
+                                            std::min(before.cursorY, before.rows - 1)}
+                                 : unknownPlace;
+    const Pens initial = known ? pensFrom(before.penFg, before.penBg) : pensAfterReset();
+    long best = search.run(shown, start, initial);
 
     // Or the whole screen erased first, in a background that some blank of the new screen
     // has, and drawn from there: ESC [ 2 J from anywhere, the cursor staying; or ESC [ J from
-    // the top-left cell, a byte shorter.
+    // the top-left cell, a byte shorter. The SGR before it sets that background.
     bool tried[16] = {};
     for (const ShownCell& c : after.cells) {
-        if (!isBlank(c) || tried[c.bg]) continue;
+        if (!isBlank(c) || c.bg < 0 || tried[c.bg]) continue;
         tried[c.bg] = true;
-        std::vector<ShownCell> erased(before.cells.size(), ShownCell{' ', 7, c.bg});
+        std::vector<ShownCell> erased(after.cells.size(), ShownCell{' ', 7, c.bg});
         Pens inBackground;
         for (int p = 0; p < penCount; ++p)
-            inBackground[(size_t)p] = (p & 15) == c.bg ? 0 : unreachable;
+            inBackground[(size_t)p] = (p & 15) == c.bg ? initial[(size_t)p] : unreachable;
         best = std::min(best, 4 + search.run(erased, start, inBackground));
-        long home = cursorMove(start.x, start.y, 0, 0);
+        long home = known ? cursorMove(start.x, start.y, 0, 0) : absoluteMove(0, 0);
         best = std::min(best, home + 3 + search.run(erased, Position{0, 0}, inBackground));
     }
-    if (before.cursorVisible != after.cursorVisible) best += 6;  // ESC [ ? 2 5 h or l
+    if (after.handedBack)
+        best += 3 + 6;  // ESC [ m, ESC [ ? 2 5 h
+    else if (!known || before.cursorVisible != after.cursorVisible)
+        best += 6;  // ESC [ ? 2 5 h or l
     return best;
 }

@@ -1,7 +1,7 @@
 // The fewest bytes that any renderer could send to turn what a terminal shows into another
 // picture, cursor included, under the model of bench/README.md: the changed cells drawn in
-// reading order with VT100 cursor moves, SGR colours, glyphs in UTF-8, and erases. No system
-// calls.
+// reading order with VT100 cursor moves, SGR colours (always as colours, never the terminal's
+// defaults), glyphs in UTF-8, and erases. No system calls.
 #ifndef DOTGOLD_BENCH_FRAME_BOUND_H
 #define DOTGOLD_BENCH_FRAME_BOUND_H
 
@@ -10,8 +10,11 @@
 
 #include <vector>
 
-// One cell as a person sees it: its glyph, and its colours as console colour numbers (0..15;
-// the terminal's default foreground is 7 and its default background 0).
+// The colour of a cell or of the pen that is the terminal's own default, not a console colour.
+const int terminalDefaultColour = -1;
+
+// One cell as a person sees it: its glyph, and its colours as console colour numbers (0..15),
+// or terminalDefaultColour.
 struct ShownCell {
     uint32_t codePoint;
     int fg;
@@ -25,6 +28,18 @@ struct ShownScreen {
     int cursorX = 0;
     int cursorY = 0;
     bool cursorVisible = true;
+    // The colours the terminal draws in from here on: a frame after this one starts from them.
+    int penFg = terminalDefaultColour;
+    int penBg = terminalDefaultColour;
+    // false for the terminal as a program finds it: what it shows, where its cursor is, the
+    // colours and attributes it draws in and whether its cursor shows are all unknown, so a
+    // frame from here must draw or erase every cell, move the cursor absolutely first, reset
+    // the attributes in its first SGR and set the cursor's visibility.
+    bool known = true;
+    // The frame that ends here hands the terminal back: its own colours (SGR 0, ESC [ m) and
+    // the cursor shown (ESC [ ? 2 5 h), whatever this screen shows, since what else has
+    // written to the terminal meanwhile is not known.
+    bool handedBack = false;
 
     const ShownCell& at(int x, int y) const { return cells[(size_t)y * cols + x]; }
 };

@@ -8,11 +8,14 @@ namespace {
 const uint32_t smile = 0x263A;  // 3 bytes in UTF-8
 const uint32_t shade = 0x2593;  // 3 bytes
 
+// A blank screen drawn in the console's colours, which the terminal still draws in.
 ShownScreen blank() {
     ShownScreen s;
     s.cols = 80;
     s.rows = 25;
     s.cells.assign(80 * 25, ShownCell{' ', 7, 0});
+    s.penFg = 7;
+    s.penBg = 0;
     return s;
 }
 
@@ -59,9 +62,10 @@ TEST(FrameLowerBound, PlayerMoveRight) {
     EXPECT_EQ(frameLowerBound(before, after), 6 + 1 + 3 + 2);
 }
 
-// The first glyph may find the colour it needs already set; the second needs ESC [ 9 1 m.
+// The first glyph finds the colour it needs already set; the second needs ESC [ 9 1 m.
 TEST(FrameLowerBound, NeighboursInTwoColours) {
     ShownScreen before = blank(), after = blank();
+    before.penFg = 14;
     put(after, 0, 0, 'A', 14);
     put(after, 1, 0, 'B', 12);
     cursor(after, 2, 0);
@@ -80,15 +84,44 @@ TEST(FrameLowerBound, CursorShownOrHidden) {
     EXPECT_EQ(frameLowerBound(before, after), 6);  // ESC [ ? 2 5 l
 }
 
-// A row of shade glyphs in colours 0 to 15 over and over: 3 bytes of glyph for each, a colour
-// change before each but the first (ESC [ m to colour 7, five bytes to any other), and from
-// the end of the row, waiting to wrap, CR LF to the row below.
+// A row of shade glyphs in colours 0 to 15 over and over, the pen light grey: 3 bytes of glyph
+// for each, a colour change of 5 bytes before each (ESC [ 3 0 m ... ESC [ 9 7 m), and from the
+// end of the row, waiting to wrap, CR LF to the row below.
 TEST(FrameLowerBound, BurstRow) {
     ShownScreen before = blank(), after = blank();
     for (int x = 0; x < 80; ++x) put(after, x, 0, shade, x % 16);
     cursor(after, 0, 1);
-    int toGrey = 5, toOthers = 79 - toGrey;
-    EXPECT_EQ(frameLowerBound(before, after), 80 * 3 + toGrey * 3 + toOthers * 5 + 2);
+    EXPECT_EQ(frameLowerBound(before, after), 80 * 3 + 80 * 5 + 2);
+}
+
+// The terminal's own colours are no console colour: both are set, ESC [ 3 7 ; 4 0 m.
+TEST(FrameLowerBound, ThePenOfTheTerminalsOwnColoursIsSetFirst) {
+    ShownScreen before = blank(), after = blank();
+    before.penFg = before.penBg = terminalDefaultColour;
+    put(after, 0, 0, 'A');
+    cursor(after, 1, 0);
+    EXPECT_EQ(frameLowerBound(before, after), 8 + 1);
+}
+
+// From a terminal of which nothing is known: a reset with the background (ESC [ ; 4 0 m), the
+// cursor home and the screen erased (ESC [ H ESC [ J), the cursor shown (ESC [ ? 2 5 h).
+TEST(FrameLowerBound, NothingKnownMeansResetEraseAndShowTheCursor) {
+    ShownScreen before = blank(), after = blank();
+    before.known = false;
+    EXPECT_EQ(frameLowerBound(before, after), 6 + 3 + 3 + 6);
+    // With a glyph on row 10, ESC [ 2 J where the cursor is, then an absolute move there
+    // (ESC [ 1 0 ; 2 1 H) and the glyph (its foreground left out of the count, see
+    // resetThenBackground).
+    put(after, 20, 9, 'A');
+    cursor(after, 21, 9);
+    EXPECT_EQ(frameLowerBound(before, after), 6 + 4 + 8 + 1 + 6);
+}
+
+// Handing the terminal back is ESC [ m ESC [ ? 2 5 h, even when nothing changed.
+TEST(FrameLowerBound, HandingBackResetsTheColoursAndShowsTheCursor) {
+    ShownScreen before = blank(), after = blank();
+    after.handedBack = true;
+    EXPECT_EQ(frameLowerBound(before, after), 9);
 }
 
 }  // namespace

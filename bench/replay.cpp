@@ -14,6 +14,8 @@ ShownScreen shownScreenOf(const VtermScreen& terminal) {
     s.cursorX = terminal.cursorX();
     s.cursorY = terminal.cursorY();
     s.cursorVisible = terminal.cursorVisible();
+    s.penFg = terminal.penForeground();
+    s.penBg = terminal.penBackground();
     return s;
 }
 
@@ -22,6 +24,8 @@ std::vector<ShownScreen> screensOfFrames(const std::vector<TracedFrame>& frames,
     VtermScreen terminal(cols, rows);
     std::vector<ShownScreen> screens;
     screens.push_back(shownScreenOf(terminal));
+    // The program finds the terminal as whatever ran before it left it.
+    screens.back().known = false;
     for (const TracedFrame& f : frames) {
         for (const std::string& w : f.writes) terminal.feed(w);
         screens.push_back(shownScreenOf(terminal));

@@ -104,11 +104,10 @@ BOOL GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
     info.dwCursorPosition.X = (SHORT)b->cursor().x;
     info.dwCursorPosition.Y = (SHORT)b->cursor().y;
     info.wAttributes = b->attribute();
-    info.srWindow.Left = 0;
-    info.srWindow.Top = 0;
-    info.srWindow.Right = (SHORT)(info.dwSize.X - 1);
-    info.srWindow.Bottom = (SHORT)(info.dwSize.Y - 1);
-    info.dwMaximumWindowSize = info.dwSize;
+    info.srWindow = smallRectOf(b->window());
+    // The window is as large as the terminal allows already.
+    info.dwMaximumWindowSize.X = (SHORT)(info.srWindow.Right - info.srWindow.Left + 1);
+    info.dwMaximumWindowSize.Y = (SHORT)(info.srWindow.Bottom - info.srWindow.Top + 1);
     return TRUE;
 }
 

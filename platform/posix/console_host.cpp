@@ -20,7 +20,6 @@ struct Host {
     // Present while standard output is a terminal.
     ScreenBuffer* buffer = nullptr;
     Renderer renderer;
-    View view = {0, 0, 0, 0};
     std::string frame;
     KeyDecoder decoder;
     KeyQueue keys;
@@ -40,28 +39,29 @@ struct StartBeforeMain {
 const int maximumWidth = 1000;
 const int maximumHeight = 1000;
 
-int fitsOrMinimum(int n, int minimum) { return n > 0 ? n : minimum; }
+// A terminal that gives no size (0) is taken to be as large as the smallest buffer.
+int sizeOrMinimum(int n, int minimum) { return n > 0 ? n : minimum; }
 
-// The buffer grows with the terminal; the view is the terminal, or the whole buffer where the
-// terminal is larger still.
+// The buffer grows with the terminal, and the console window takes the terminal's size: the
+// whole buffer where the terminal is larger still.
 void adoptTerminalSize() {
     terminal::Size size = terminal::outputSize();
-    int cols = fitsOrMinimum(size.cols, minimumWidth);
-    int rows = fitsOrMinimum(size.rows, minimumHeight);
+    int cols = std::min(sizeOrMinimum(size.cols, minimumWidth), maximumWidth);
+    int rows = std::min(sizeOrMinimum(size.rows, minimumHeight), maximumHeight);
     ScreenBuffer& b = *theHost->buffer;
-    b.growTo(std::min(cols, maximumWidth), std::min(rows, maximumHeight));
-    theHost->view.cols = std::min(cols, b.width());
-    theHost->view.rows = std::min(rows, b.height());
+    b.growTo(cols, rows);
+    b.setWindowSize(cols, rows);
 }
 
-// One frame: the terminal brought up to date in a single write.
+// One frame: the console window as it stands, brought to the terminal in a single write.
 void present() {
     Host& h = *theHost;
     if (!h.buffer || h.terminalGone) return;
     ScreenBuffer& b = *h.buffer;
-    h.view = followCursor(h.view, b.cursor(), b.width(), b.height(), h.view.cols, h.view.rows);
+    Rect w = b.window();
+    View view = {w.left, w.top, w.right - w.left + 1, w.bottom - w.top + 1};
     h.frame.clear();
-    h.renderer.render(b, h.view, h.frame);
+    h.renderer.render(b, view, h.frame);
     if (b.takeBell()) h.frame += '\a';
     if (!h.frame.empty() && !terminal::writeOutput(h.frame.data(), h.frame.size()))
         h.terminalGone = true;

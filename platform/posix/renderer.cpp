@@ -10,9 +10,9 @@ namespace host {
 
 namespace {
 
-// The console's start colours, which the terminal shows as its own default colours.
-const int defaultForeground = 7;
-const int defaultBackground = 0;
+// The console's start foreground, light grey: what a blank is drawn with when nothing asks
+// for another.
+const int startForeground = startAttribute & 0x0F;
 // A blank shows no foreground, so drawing one leaves the foreground as it is.
 const int anyForeground = -1;
 // Far more than any move costs.
@@ -33,15 +33,11 @@ bool looksSame(const Cell& a, const Cell& b) {
     return a.ch == b.ch && ((a.attr ^ b.attr) & 0xFF) == 0;
 }
 
-int foregroundCode(int colour) {
-    if (colour == defaultForeground) return 39;
-    return (colour & 8 ? 90 : 30) + ansiOfConsole[colour & 7];
-}
+// Every colour is sent as a colour, never as the terminal's default: those are the console's
+// only on a dark theme. So light grey is 37 and black 40 on every terminal.
+int foregroundCode(int colour) { return (colour & 8 ? 90 : 30) + ansiOfConsole[colour & 7]; }
 
-int backgroundCode(int colour) {
-    if (colour == defaultBackground) return 49;
-    return (colour & 8 ? 100 : 40) + ansiOfConsole[colour & 7];
-}
+int backgroundCode(int colour) { return (colour & 8 ? 100 : 40) + ansiOfConsole[colour & 7]; }
 
 int digits(int n) {
     int count = 1;
@@ -68,28 +64,15 @@ int downCost(int n) { return std::min(n, countedCost(n)); }
 // the top row, which nothing moves up from.
 int upCost(int n) { return n == 1 ? 2 : countedCost(n); }
 
-// A short sequence built on the stack, so that two forms can be measured before one is sent.
-struct Sequence {
-    char bytes[24];
-    int length = 0;
-    void add(char c) { bytes[length++] = c; }
-    void add(const char* s) {
-        while (*s) add(*s++);
-    }
-    void addNumber(int n) {
-        int first = length;
-        do {
-            add((char)('0' + n % 10));
-            n /= 10;
-        } while (n > 0);
-        std::reverse(bytes + first, bytes + length);
-    }
-};
-
+// A decimal number, without taking memory from the heap for it.
 void appendNumber(std::string& out, int n) {
-    Sequence s;
-    s.addNumber(n);
-    out.append(s.bytes, s.length);
+    char digitsOf[12];
+    int length = 0;
+    do {
+        digitsOf[length++] = (char)('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (length > 0) out += digitsOf[--length];
 }
 
 void appendCounted(std::string& out, int n, char final) {
@@ -113,24 +96,7 @@ void appendGlyph(std::string& out, uint8_t ch) {
     out.append(g.bytes, g.length);
 }
 
-// One axis of a console window that follows its cursor: the origin moves only as far as it
-// must to bring the cursor in, and the window stays within the buffer.
-int followAxis(int origin, int cursor, int size, int bufferSize) {
-    if (size >= bufferSize) return 0;
-    if (cursor < origin)
-        origin = cursor;
-    else if (cursor >= origin + size)
-        origin = cursor - size + 1;
-    return std::max(0, std::min(origin, bufferSize - size));
-}
-
 }  // namespace
-
-View followCursor(const View& previous, Position cursor, int bufferWidth, int bufferHeight,
-                  int cols, int rows) {
-    return View{followAxis(previous.originX, cursor.x, cols, bufferWidth),
-                followAxis(previous.originY, cursor.y, rows, bufferHeight), cols, rows};
-}
 
 // The bytes of one frame: each changed row brought up to date against the cells the terminal
 // shows, which are kept in step with every byte written.
@@ -155,7 +121,7 @@ public:
         }
         int background = (int)(std::max_element(count, count + 16) - count);
         setColours(anyForeground, background);
-        Cell blank = {' ', 0, (uint16_t)(background << 4 | defaultForeground)};
+        Cell blank = {' ', 0, (uint16_t)(background << 4 | startForeground)};
         // From the top-left cell, ESC [ J erases the screen a byte shorter than ESC [ 2 J does
         // from anywhere: worth it when the cursor goes there next anyway.
         bool nothingToDraw = count[background] == view_.cols * view_.rows;
@@ -168,7 +134,10 @@ public:
         } else {
             out_ += "\x1b[2J";
             // Whether an erase ends a pending wrap differs between terminals.
-            if (t.wrapPending) t = Terminal{-1, -1, false, t.fg, t.bg};
+            if (t.wrapPending) {
+                t.cursorX = t.cursorY = -1;
+                t.wrapPending = false;
+            }
         }
         std::fill(shownRow(0), shownRow(0) + (size_t)view_.cols * view_.rows, blank);
     }
@@ -369,43 +338,27 @@ private:
         }
     }
 
-    // The SGR that brings the terminal to these colours, in the shorter of two forms: only
-    // what changes, or a reset followed by what is not a default. The reset is an empty
-    // first parameter, which stands for its default, 0: ESC [ ; 9 1 m.
+    // The SGR that brings the terminal to these colours, setting only what changes. Until
+    // the first one the terminal may hold any attributes (bold, reverse, underline: whatever
+    // was there before the program), so the first one resets them, as its empty first
+    // parameter, which stands for 0, and sets both colours: ESC [ ; 3 7 ; 4 0 m.
     void setColours(int fg, int bg) {
         Terminal& t = terminal_;
+        bool reset = !t.attributesKnown;
+        if (reset && fg == anyForeground) fg = startForeground;
         bool fgChanges = fg != anyForeground && fg != t.fg;
         bool bgChanges = bg != t.bg;
         if (!fgChanges && !bgChanges) return;
 
-        Sequence changes;
-        changes.add("\x1b[");
-        if (fgChanges) changes.addNumber(foregroundCode(fg));
-        if (fgChanges && bgChanges) changes.add(';');
-        if (bgChanges) changes.addNumber(backgroundCode(bg));
-        changes.add('m');
-
-        int resetFg = fg == anyForeground ? defaultForeground : fg;
-        Sequence reset;
-        reset.add("\x1b[");
-        if (resetFg != defaultForeground) {
-            reset.add(';');
-            reset.addNumber(foregroundCode(resetFg));
-        }
-        if (bg != defaultBackground) {
-            reset.add(';');
-            reset.addNumber(backgroundCode(bg));
-        }
-        reset.add('m');
-
-        if (reset.length < changes.length) {
-            out_.append(reset.bytes, reset.length);
-            t.fg = resetFg;
-        } else {
-            out_.append(changes.bytes, changes.length);
-            if (fgChanges) t.fg = fg;
-        }
+        out_ += "\x1b[";
+        if (reset) out_ += ';';
+        if (fgChanges) appendNumber(out_, foregroundCode(fg));
+        if (fgChanges && bgChanges) out_ += ';';
+        if (bgChanges) appendNumber(out_, backgroundCode(bg));
+        out_ += 'm';
+        if (fgChanges) t.fg = fg;
         t.bg = bg;
+        t.attributesKnown = true;
     }
 
     void print(int x, int y, const Cell& c) {
@@ -453,9 +406,6 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
 
     if (!valid_) {
         // Nothing about the terminal is known: not its colours, nor what it shows.
-        out += "\x1b[m";
-        terminal_.fg = defaultForeground;
-        terminal_.bg = defaultBackground;
         Frame frame(buffer, view, shown_.data(), terminal_, out);
         frame.drawOnClearedScreen(cursor);
         valid_ = true;

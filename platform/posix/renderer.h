@@ -10,19 +10,14 @@
 
 namespace host {
 
-// The part of the buffer the terminal shows: cols x rows cells from (originX, originY), like
-// the window of a console whose buffer is larger than the window.
+// The part of the buffer the terminal shows, the console window: cols x rows cells from
+// (originX, originY).
 struct View {
     int originX;
     int originY;
     int cols;
     int rows;
 };
-
-// The view of a terminal of cols x rows on the buffer, moved as little as it must from the
-// previous one so that the cursor is inside it, as a console window follows its cursor.
-View followCursor(const View& previous, Position cursor, int bufferWidth, int bufferHeight,
-                  int cols, int rows);
 
 class Renderer {
 public:
@@ -46,6 +41,9 @@ private:
         bool wrapPending = false;
         int fg = -1;  // the current SGR colours as console colour numbers; -1: not known
         int bg = -1;
+        // Whether anything but the colours (bold, reverse, ...) may be set: not known until the
+        // first SGR of this renderer, which resets them.
+        bool attributesKnown = false;
     };
 
     // What the terminal shows, cols_ x rows_ cells, as far as this renderer has made it so.
@@ -63,7 +61,8 @@ private:
     std::string trial_;
 };
 
-// The bytes that hand the terminal back at exit: colours reset and the cursor visible.
+// The bytes that hand the terminal back at exit: its own colours again (SGR 0) and the cursor
+// visible.
 const char* terminalRestoreSequence();
 
 }  // namespace host

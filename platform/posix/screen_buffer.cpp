@@ -8,6 +8,16 @@ namespace {
 
 const Cell blank = {' ', 0, startAttribute};
 
+// One axis of the window: its first cell, moved only as far as it must to take in the cursor,
+// and kept within the buffer.
+int followAxis(int first, int size, int cursor, int bufferSize) {
+    if (cursor < first)
+        first = cursor;
+    else if (cursor >= first + size)
+        first = cursor - size + 1;
+    return std::max(0, std::min(first, bufferSize - size));
+}
+
 }  // namespace
 
 ScreenBuffer::ScreenBuffer(int width, int height)
@@ -15,6 +25,7 @@ ScreenBuffer::ScreenBuffer(int width, int height)
       height_(std::max(height, minimumHeight)),
       cells_((size_t)width_ * height_, blank),
       cursor_{0, 0},
+      window_{0, 0, width_ - 1, height_ - 1},
       attribute_(startAttribute),
       cursorSize_(25),
       cursorVisible_(true),
@@ -23,7 +34,27 @@ ScreenBuffer::ScreenBuffer(int width, int height)
 bool ScreenBuffer::setCursor(int x, int y) {
     if (!contains(x, y)) return false;
     cursor_ = {x, y};
+    bringWindowToCursor();
     return true;
+}
+
+void ScreenBuffer::bringWindowToCursor() {
+    int cols = window_.right - window_.left + 1;
+    int rows = window_.bottom - window_.top + 1;
+    window_.left = followAxis(window_.left, cols, cursor_.x, width_);
+    window_.top = followAxis(window_.top, rows, cursor_.y, height_);
+    window_.right = window_.left + cols - 1;
+    window_.bottom = window_.top + rows - 1;
+}
+
+void ScreenBuffer::setWindowSize(int cols, int rows) {
+    cols = std::max(1, std::min(cols, width_));
+    rows = std::max(1, std::min(rows, height_));
+    window_.left = std::min(window_.left, width_ - cols);
+    window_.top = std::min(window_.top, height_ - rows);
+    window_.right = window_.left + cols - 1;
+    window_.bottom = window_.top + rows - 1;
+    bringWindowToCursor();
 }
 
 bool ScreenBuffer::setCursorInfo(uint32_t size, bool visible) {
@@ -118,6 +149,7 @@ void ScreenBuffer::write(const char* bytes, size_t count) {
         default:
             put(ch);
         }
+        bringWindowToCursor();
     }
 }
 
@@ -125,6 +157,7 @@ void ScreenBuffer::clear() {
     Cell c = {' ', 0, attribute_};
     std::fill(cells_.begin(), cells_.end(), c);
     cursor_ = {0, 0};
+    bringWindowToCursor();
 }
 
 void ScreenBuffer::growTo(int width, int height) {

@@ -36,12 +36,14 @@ struct Rect {
 
 // The console's start colours: light grey on black.
 const uint16_t startAttribute = 7;
+// The smallest buffer: the size the console layer's clear and rectangles take for granted.
 const int minimumWidth = 80;
 const int minimumHeight = 25;
 
 class ScreenBuffer {
 public:
-    // At least minimumWidth x minimumHeight; blank in the start attribute, cursor on (0, 0).
+    // At least minimumWidth x minimumHeight; blank in the start attribute, cursor on (0, 0),
+    // the window the whole buffer.
     ScreenBuffer(int width, int height);
 
     int width() const { return width_; }
@@ -58,6 +60,14 @@ public:
     Position cursor() const { return cursor_; }
     // Refused (false, nothing changes) for a cell outside the buffer.
     bool setCursor(int x, int y);
+
+    // The console window: the part of the buffer that the terminal shows. As a console's
+    // window does, it follows the cursor: every cursor placement, and every character of text
+    // output, that leaves the cursor outside it brings it to the cursor by the least movement.
+    Rect window() const { return window_; }
+    // The window takes this size, at most the buffer's, keeps its place as far as it can
+    // within the buffer and is brought to the cursor.
+    void setWindowSize(int cols, int rows);
 
     uint16_t attribute() const { return attribute_; }
     void setAttribute(uint16_t attribute) { attribute_ = attribute; }
@@ -85,11 +95,11 @@ public:
     void write(const char* bytes, size_t count);
 
     // The command interpreter's "cls": every cell blank in the current attribute, the cursor
-    // on (0, 0).
+    // on (0, 0) and the window with it.
     void clear();
 
     // Grows the buffer to at least width x height; it never shrinks, and nothing in it is
-    // lost. New cells are blank in the start attribute.
+    // lost. New cells are blank in the start attribute; the window stays as it is.
     void growTo(int width, int height);
 
     // True once after text output rang the bell.
@@ -99,11 +109,13 @@ private:
     void put(uint8_t ch);
     void newline();
     void scrollUp();
+    void bringWindowToCursor();
 
     int width_;
     int height_;
     std::vector<Cell> cells_;
     Position cursor_;
+    Rect window_;
     uint16_t attribute_;
     uint32_t cursorSize_;
     bool cursorVisible_;

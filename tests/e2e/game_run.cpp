@@ -25,8 +25,10 @@ std::vector<std::string> environmentAt(time_t clock) {
 
 }  // namespace
 
-GameRun::GameRun(time_t clock)
-    : clock_(clock), field_(placementsAt(clock)), pty_(DOTGOLD_PROGRAM, {DOTGOLD_PROGRAM}, environmentAt(clock)) {}
+GameRun::GameRun(time_t clock, int cols, int rows)
+    : clock_(clock),
+      field_(placementsAt(clock)),
+      pty_(DOTGOLD_PROGRAM, {DOTGOLD_PROGRAM}, environmentAt(clock), cols, rows) {}
 
 bool GameRun::start() { return pty_.start() && pty_.waitIdle(); }
 

@@ -1,5 +1,5 @@
-// One run of the built game in an 80 x 25 pseudo-terminal, its clock frozen at a chosen second
-// so that its field is known before it starts.
+// One run of the built game in a pseudo-terminal (80 x 25 unless told otherwise), its clock
+// frozen at a chosen second so that its field is known before it starts.
 #ifndef DOTGOLD_E2E_GAME_RUN_H
 #define DOTGOLD_E2E_GAME_RUN_H
 
@@ -18,7 +18,7 @@ const long searchSpan = 5000000;
 
 class GameRun {
 public:
-    explicit GameRun(time_t clock);
+    explicit GameRun(time_t clock, int cols = 80, int rows = 25);
 
     // Starts the game and waits for its first key wait. False, with why() telling, on failure.
     bool start();

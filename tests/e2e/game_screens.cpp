@@ -30,22 +30,23 @@ Picture firstScreen(const Placements& field) {
     return p;
 }
 
-Picture clearedScreen(Progress progress, Cell player, int fg) {
-    Picture p;
+Picture clearedScreen(Progress progress, Cell player, int fg, int rows) {
+    Picture p(80, rows);
     drawStatus(p, progress, fg);
     drawPlayer(p, player, fg);
     return p;
 }
 
-Picture listingScreen(const Placements& field, Progress progress, Cell player, int fg) {
-    Picture p;
+Picture listingScreen(const Placements& field, Progress progress, Cell player, int fg,
+                      int rows) {
+    Picture p(80, rows);
     drawListing(p, field, fg);
     drawStatus(p, progress, fg);
     drawPlayer(p, player, fg);
     return p;
 }
 
-Picture burstScreen() {
+Picture burstScreen(int rows) {
     Picture p;
     int colour = 0;
     for (int y = 1; y <= 23; ++y)
@@ -54,5 +55,5 @@ Picture burstScreen() {
             colour = (colour + 1) % 16;
         }
     p.put(Cell{1, 24}, "Congrats, Press any key", white);
-    return p;
+    return p.window(0, 25 - rows, 80, rows);
 }

@@ -21,14 +21,16 @@ void drawListing(Picture& p, const Placements& field, int fg);
 // player on its start cell.
 Picture firstScreen(const Placements& field);
 // The screen after a clear: only the status texts and the player (and the listing when the clear
-// was Enter's).
-Picture clearedScreen(Progress progress, Cell player, int fg);
-Picture listingScreen(const Placements& field, Progress progress, Cell player, int fg);
+// was Enter's), on a terminal of 80 x rows.
+Picture clearedScreen(Progress progress, Cell player, int fg, int rows = 25);
+Picture listingScreen(const Placements& field, Progress progress, Cell player, int fg,
+                      int rows = 25);
 
-// The screen at the gold's prompt: the 3200 shades have filled 40 rows of an 80 x 25 screen, so
-// the last 23 rows of them are left above the message, which the message's own newline has
-// scrolled up to row 24. Each shade is one colour on from the one before, 0 to 15 again and
-// again; the message is white, the colour of the last shade.
-Picture burstScreen();
+// The screen at the gold's prompt: the 3200 shades have filled 40 rows of the 80 x 25 screen
+// buffer, so the last 23 rows of them are left above the message, which the message's own
+// newline has scrolled up to row 24. Each shade is one colour on from the one before, 0 to 15
+// again and again; the message is white, the colour of the last shade. A terminal of fewer
+// rows shows the buffer's last rows: the console window has followed the cursor down.
+Picture burstScreen(int rows = 25);
 
 #endif

@@ -13,6 +13,13 @@ Picture Picture::of(const VtermScreen& screen) {
     return p;
 }
 
+Picture Picture::window(int x0, int y0, int cols, int rows) const {
+    Picture p(cols, rows);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) p.at(x, y) = at(x0 + x, y0 + y);
+    return p;
+}
+
 void Picture::put(Cell cell, const std::string& text, int fg) {
     for (size_t i = 0; i < text.size(); ++i) put(Cell{cell.x + (int)i, cell.y}, (uint32_t)(unsigned char)text[i], fg);
 }
@@ -25,6 +32,11 @@ void Picture::put(Cell cell, uint32_t glyph, int fg) {
 
 std::string Picture::differences(const VtermScreen& screen) const {
     std::ostringstream d;
+    if (screen.cols() != cols_ || screen.rows() != rows_) {
+        d << "the screen is " << screen.cols() << " x " << screen.rows() << ", the picture "
+          << cols_ << " x " << rows_ << "\n";
+        return d.str();
+    }
     int shown = 0, count = 0;
     for (int y = 0; y < rows_; ++y)
         for (int x = 0; x < cols_; ++x) {

@@ -24,6 +24,9 @@ class Picture {
 public:
     // A blank screen.
     Picture(int cols = 80, int rows = 25);
+    // What a terminal of cols x rows shows of this picture through a console window whose
+    // top-left cell is (x, y), both 0-based.
+    Picture window(int x, int y, int cols, int rows) const;
     // What a terminal shows now.
     static Picture of(const VtermScreen& screen);
 
@@ -32,8 +35,8 @@ public:
     void put(Cell at, uint32_t glyph, int fg);
     void blank(Cell at) { put(at, ' ', grey); }
 
-    // "" when the screen shows exactly this picture; otherwise the cells that differ and
-    // both pictures.
+    // "" when the screen shows exactly this picture (a screen of another size never does);
+    // otherwise the cells that differ and both pictures.
     std::string differences(const VtermScreen& screen) const;
 
 private:

@@ -1,5 +1,7 @@
 // A whole game: the listing, every dot, the gold and its burst, the white text after it, and
-// Escape.
+// Escape; in a terminal as tall as the console's screen buffer, and in one a row shorter (the
+// size of most terminal windows), where the console window follows the cursor down for the
+// burst and back up to the status texts.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -29,15 +31,20 @@ bool shortTourInOrder(const Placements& f) {
     return length <= 60;
 }
 
-TEST(WholeGame, ListingEveryDotTheGoldThenEscape) {
+class WholeGame : public ::testing::TestWithParam<int> {};
+
+TEST_P(WholeGame, ListingEveryDotTheGoldThenEscape) {
+    const int rows = GetParam();
     auto clock = findClock(shortTourInOrder, searchFrom, searchSpan);
     ASSERT_TRUE(clock) << "no clock value gives a short tour";
-    GameRun run(*clock);
+    GameRun run(*clock, 80, rows);
     ASSERT_TRUE(run.start()) << run.why();
     const Placements& f = run.field();
 
     ASSERT_TRUE(run.press(keys::enter)) << run.why();
-    EXPECT_EQ(listingScreen(f, Progress{0, false, 0}, startCell, grey).differences(run.screen()), "")
+    EXPECT_EQ(listingScreen(f, Progress{0, false, 0}, startCell, grey, rows)
+                  .differences(run.screen()),
+              "")
         << run.why();
 
     Cell at = startCell;
@@ -52,25 +59,36 @@ TEST(WholeGame, ListingEveryDotTheGoldThenEscape) {
     Cell besideGold = path.size() >= 2 ? path[path.size() - 2] : at;
     ASSERT_TRUE(walk(run, at, besideGold, Progress{3, false, 300}, Progress{3, false, 300}, grey));
     ASSERT_TRUE(run.press(walkKeys(besideGold, f.gold))) << run.why();
-    EXPECT_EQ(burstScreen().differences(run.screen()), "") << run.why();
+    EXPECT_EQ(burstScreen(rows).differences(run.screen()), "") << run.why();
     EXPECT_EQ(run.screen().cursorX(), 0);
-    EXPECT_EQ(run.screen().cursorY(), 24);
+    EXPECT_EQ(run.screen().cursorY(), rows - 1);
 
     ASSERT_TRUE(run.press("x")) << run.why();
     const Progress all{3, true, 800};
-    EXPECT_EQ(clearedScreen(all, f.gold, white).differences(run.screen()), "") << run.why();
+    EXPECT_EQ(clearedScreen(all, f.gold, white, rows).differences(run.screen()), "")
+        << run.why();
 
     // The burst left white set: the player, the listing and the status texts stay white.
     Cell next{f.gold.x < 60 ? f.gold.x + 1 : f.gold.x - 1, f.gold.y};
     ASSERT_TRUE(step(run, f.gold.x < 60 ? keys::right : keys::left, f.gold, next, all, white));
     ASSERT_TRUE(run.press(keys::enter)) << run.why();
-    Picture last = listingScreen(f, all, next, white);
-    EXPECT_EQ(last.differences(run.screen()), "") << run.why();
+    EXPECT_EQ(listingScreen(f, all, next, white, rows).differences(run.screen()), "")
+        << run.why();
+
+    // Up to the top row, over the listing and into the status texts: the player stays in view.
+    SCOPED_TRACE("walking up to row 1");
+    ASSERT_TRUE(walk(run, next, Cell{next.x, 1}, all, all, white));
+    const Picture last = Picture::of(run.screen());
 
     ASSERT_TRUE(run.pressEscapeToEnd()) << run.why();
     EXPECT_EQ(run.pty().describeStatus(), "exit 0");
     EXPECT_EQ(modesDifference(run.pty().modesBefore(), run.pty().modesAfter()), "");
     EXPECT_EQ(last.differences(run.screen()), "") << "Escape must leave the screen as it was";
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminal, WholeGame, ::testing::Values(25, 24),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Rows";
+                         });
 
 }  // namespace

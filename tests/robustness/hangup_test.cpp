@@ -58,7 +58,7 @@ TEST(HangUp, TheGameEndsAndGivesBackWhatIsLeft) {
             EXPECT_EQ(modesDifference(run.modesBefore(), run.outputModesNow()), "");
             EXPECT_TRUE(endsWith(run.transcript(), showCursor));
             EXPECT_TRUE(run.screen().cursorVisible());
-            EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "7/0");
+            EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "default/default");
         }
     }
 }

@@ -63,8 +63,8 @@ TEST(Suspend, StoppedTheShellHasItsTerminalContinuedTheGameIsWholeAgain) {
                     << "the terminal not given back while stopped";
                 EXPECT_TRUE(run.screen().cursorVisible());
                 // The shell's notice is in the terminal's own colours.
-                EXPECT_EQ(run.screen().foreground(0, 0), 7);
-                EXPECT_EQ(run.screen().background(0, 0), 0);
+                EXPECT_EQ(run.screen().foreground(0, 0), VtermScreen::terminalDefault);
+                EXPECT_EQ(run.screen().background(0, 0), VtermScreen::terminalDefault);
             }
             if (stop.shellResetsModes) run.setKeyModes(run.keyModesBefore());
             if (stop.resizedWhileStopped && round == 1) {

@@ -386,7 +386,10 @@ void spoilCursorAndColours(VtermScreen& screen) { screen.feed("\x1b[?25l\x1b[31;
 std::string coloursOfTextFromNowOn(VtermScreen& screen) {
     int x = screen.cursorX(), y = screen.cursorY();
     screen.feed("X");
-    return std::to_string(screen.foreground(x, y)) + "/" + std::to_string(screen.background(x, y));
+    auto name = [](int colour) {
+        return colour == VtermScreen::terminalDefault ? std::string("default") : std::to_string(colour);
+    };
+    return name(screen.foreground(x, y)) + "/" + name(screen.background(x, y));
 }
 
 pid_t onlyChildOf(pid_t pid) {

@@ -171,8 +171,8 @@ bool endsWith(const std::string& s, const std::string& tail);
 // Hides the emulator's cursor and sets it colours, as if something else had: only bytes the
 // program writes afterwards can give the terminal back its visible cursor and default colours.
 void spoilCursorAndColours(VtermScreen& screen);
-// The colours of text written to the terminal from now on, as "foreground/background"; "7/0"
-// is the terminal's defaults.
+// The colours of text written to the terminal from now on, as "foreground/background";
+// "default/default" is the terminal's own colours.
 std::string coloursOfTextFromNowOn(VtermScreen& screen);
 
 // The one child of a process (the game under a job-control host); -1 if there is none.

@@ -59,7 +59,7 @@ TEST(WaysOut, EachGivesTheTerminalBackAndEndsAsItShould) {
             << "last bytes: " << testing::PrintToString(run.transcript().substr(
                    run.transcript().size() > 20 ? run.transcript().size() - 20 : 0));
         EXPECT_TRUE(run.screen().cursorVisible());
-        EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "7/0");
+        EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "default/default");
     }
 }
 

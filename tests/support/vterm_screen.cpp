@@ -9,10 +9,15 @@ int consoleColourOf(int ansiIndex) {
     return ((ansiIndex & 1) << 2) | (ansiIndex & 2) | ((ansiIndex & 4) >> 2) | (ansiIndex & 8);
 }
 
-int colourOf(const VTermColor& c, int fallback) {
-    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return fallback;
-    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx < 16 ? consoleColourOf(c.indexed.idx) : -1;
-    return -1;  // a colour the program never sends
+// A colour the program never sends: one of the 256-colour palette's upper part, or RGB.
+const int foreignColour = -2;
+
+int colourOf(const VTermColor& c) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c))
+        return VtermScreen::terminalDefault;
+    if (VTERM_COLOR_IS_INDEXED(&c))
+        return c.indexed.idx < 16 ? consoleColourOf(c.indexed.idx) : foreignColour;
+    return foreignColour;
 }
 
 VTermScreenCell cellAt(VTermScreen* screen, int x, int y) {
@@ -79,9 +84,9 @@ uint32_t VtermScreen::codePoint(int x, int y) const {
     return cell.chars[0] == 0 ? ' ' : cell.chars[0];
 }
 
-int VtermScreen::foreground(int x, int y) const { return colourOf(cellAt(screen_, x, y).fg, 7); }
+int VtermScreen::foreground(int x, int y) const { return colourOf(cellAt(screen_, x, y).fg); }
 
-int VtermScreen::background(int x, int y) const { return colourOf(cellAt(screen_, x, y).bg, 0); }
+int VtermScreen::background(int x, int y) const { return colourOf(cellAt(screen_, x, y).bg); }
 
 std::string VtermScreen::text(int x, int y, int count) const {
     bool wholeRow = count < 0;
@@ -101,6 +106,18 @@ std::string VtermScreen::dump() const {
     std::string s;
     for (int y = 0; y < rows_; ++y) s += text(0, y) + "\n";
     return s;
+}
+
+int VtermScreen::penForeground() const {
+    VTermValue value;
+    vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_FOREGROUND, &value);
+    return colourOf(value.color);
+}
+
+int VtermScreen::penBackground() const {
+    VTermValue value;
+    vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_BACKGROUND, &value);
+    return colourOf(value.color);
 }
 
 int VtermScreen::cursorX() const {

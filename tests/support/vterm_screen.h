@@ -27,8 +27,11 @@ public:
 
     // 0-based cell. An empty cell reads as a space.
     uint32_t codePoint(int x, int y) const;
-    // The cell's colours as console colour numbers (1 blue, 4 red, 8 bright); the terminal's
-    // default foreground reads as 7 and its default background as 0.
+    // The cell's colours as console colour numbers (1 blue, 4 red, 8 bright), or
+    // terminalDefault where the cell has the terminal's own default colour: that is the
+    // console's light grey on black only on a dark theme, so a program that means the
+    // console's colours never leaves it.
+    static constexpr int terminalDefault = -1;
     int foreground(int x, int y) const;
     int background(int x, int y) const;
 
@@ -40,6 +43,9 @@ public:
 
     int cursorX() const;
     int cursorY() const;
+    // The colours text is drawn in from now on, as foreground() and background() give them.
+    int penForeground() const;
+    int penBackground() const;
     bool cursorVisible() const { return cursorVisible_; }
 
 private:

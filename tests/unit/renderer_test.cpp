@@ -32,16 +32,23 @@ void scribble(VtermScreen& terminal) {
     terminal.feed(junk);
 }
 
-// A renderer drawing into a terminal of cols x rows that shows a buffer at least as large.
+View windowOf(const ScreenBuffer& b) {
+    host::Rect w = b.window();
+    return View{w.left, w.top, w.right - w.left + 1, w.bottom - w.top + 1};
+}
+
+// A renderer drawing into a terminal of cols x rows that shows the console window of a buffer
+// at least as large.
 struct Console {
     Console(int cols, int rows, int bufferWidth = 80, int bufferHeight = 25)
         : buffer(bufferWidth, bufferHeight), terminal(cols, rows), view{0, 0, cols, rows} {
+        buffer.setWindowSize(cols, rows);
         scribble(terminal);
     }
 
+    // A frame of the window as it stands.
     std::string frame() {
-        view = host::followCursor(view, buffer.cursor(), buffer.width(), buffer.height(),
-                                  view.cols, view.rows);
+        view = windowOf(buffer);
         std::string out;
         renderer.render(buffer, view, out);
         terminal.feed(out);
@@ -349,7 +356,7 @@ TEST(RendererReplay, ResizedTerminalIsRepaintedWhole) {
     c.frame();
     c.terminal.resize(100, 30);
     scribble(c.terminal);
-    c.view = {0, 0, 100, 30};
+    c.buffer.setWindowSize(100, 30);
     c.text(90, 29, 0x0C, "after");
     c.frame();
     EXPECT_TRUE(showsView(c));
@@ -361,8 +368,9 @@ struct NearestCase {
     Position drawn;   // a cell drawn in the frame after, moving from there
 };
 
-// The terminal shows the buffer's top-left 40 x 10 cells, whatever the cursor does; the
-// renderer must know where it left the terminal's cursor to move on from it.
+// The terminal shows the buffer's top-left 40 x 10 cells, whatever the cursor does (the host's
+// window follows the cursor, but the renderer draws any view it is given); the renderer must
+// know where it left the terminal's cursor to move on from it.
 TEST(RendererReplay, CursorOutsideTheViewStandsOnTheNearestCell) {
     const NearestCase cases[] = {{{79, 24}, 39, 9, {37, 9}},
                                  {{50, 2}, 39, 2, {36, 2}},
@@ -370,6 +378,7 @@ TEST(RendererReplay, CursorOutsideTheViewStandsOnTheNearestCell) {
                                  {{12, 4}, 12, 4, {10, 4}},
                                  {{0, 0}, 0, 0, {0, 0}}};
     Console c(40, 10);
+    c.view = View{0, 0, 40, 10};
     for (const NearestCase& k : cases) {
         c.buffer.setCursor(k.cursor.x, k.cursor.y);
         std::string out;
@@ -390,12 +399,18 @@ struct Drawn : Console {
     Drawn() : Console(80, 25) { frame(); }
 };
 
+// Whatever attributes the terminal had are reset, and the console's colours are set as colours.
 TEST(RendererBytes, FirstFrameResetsClearsAndPlacesTheCursor) {
     Console c(80, 25);
-    EXPECT_EQ(c.frame(), "\x1b[m\x1b[H\x1b[J\x1b[?25h");
+    EXPECT_EQ(c.frame(), "\x1b[;37;40m\x1b[H\x1b[J\x1b[?25h");
     c.renderer.invalidate();
     c.buffer.setCursorInfo(25, false);
-    EXPECT_EQ(c.frame(), "\x1b[?25l\x1b[m\x1b[H\x1b[J");
+    EXPECT_EQ(c.frame(), "\x1b[?25l\x1b[;37;40m\x1b[H\x1b[J");
+    // A screen of another background is erased in it.
+    c.renderer.invalidate();
+    c.buffer.setAttribute(0x1E);
+    c.buffer.clear();
+    EXPECT_EQ(c.frame(), "\x1b[?25l\x1b[;37;44m\x1b[H\x1b[J");
 }
 
 TEST(RendererBytes, UnchangedFrameIsEmpty) {
@@ -447,9 +462,10 @@ TEST(RendererBytes, ColoursChangeWithTheShortestSgr) {
         {0x07, 'B', 0x04, "\x1b[31mB"},     {0x07, 'B', 0x17, "\x1b[44mB"},
         {0x07, 'B', 0x1E, "\x1b[93;44mB"},  {0x07, 'B', 0x9F, "\x1b[97;104mB"},
         {0x07, 'B', 0x70, "\x1b[30;47mB"},  {0x07, 'B', 0x0807, "B"},
-        {0x1E, 'B', 0x07, "\x1b[mB"},       {0x1E, 'B', 0x0E, "\x1b[49mB"},
-        {0x1E, 'B', 0x1F, "\x1b[97mB"},     {0x1E, 'B', 0x0C, "\x1b[;91mB"},
-        {0x1E, 'B', 0x47, "\x1b[;41mB"},   {0x1E, ' ', 0x1A, " "},
+        {0x1E, 'B', 0x07, "\x1b[37;40mB"},  {0x1E, 'B', 0x0E, "\x1b[40mB"},
+        {0x1E, 'B', 0x1F, "\x1b[97mB"},     {0x1E, 'B', 0x0C, "\x1b[91;40mB"},
+        {0x1E, 'B', 0x47, "\x1b[37;41mB"}, {0x1E, ' ', 0x1A, " "},
+        {0x07, 'B', 0x08, "\x1b[90mB"},     {0x07, 'B', 0x00, "\x1b[30mB"},
     };
     for (const ColourCase& k : cases) {
         Drawn c;
@@ -541,37 +557,6 @@ TEST(RendererBytes, ShortFormsOfMovesAndErases) {
 
 TEST(RendererBytes, RestoreSequenceResetsColoursAndShowsTheCursor) {
     EXPECT_STREQ(host::terminalRestoreSequence(), "\x1b[m\x1b[?25h");
-}
-
-struct FollowCase {
-    const char* name;
-    int previousX, previousY;
-    Position cursor;
-    int bufferWidth, bufferHeight, cols, rows;
-    int originX, originY;
-};
-
-TEST(FollowCursor, MovesTheViewAsLittleAsNeededWithinTheBuffer) {
-    const FollowCase cases[] = {
-        {"cursor inside stays", 0, 0, {10, 5}, 80, 25, 40, 10, 0, 0},
-        {"cursor inside a moved view stays", 20, 10, {30, 12}, 80, 25, 40, 10, 20, 10},
-        {"cursor right of the view", 0, 0, {45, 5}, 80, 25, 40, 10, 6, 0},
-        {"cursor below the view", 0, 0, {10, 12}, 80, 25, 40, 10, 0, 3},
-        {"cursor above and left", 20, 10, {5, 3}, 80, 25, 40, 10, 5, 3},
-        {"cursor in the far corner", 0, 0, {79, 24}, 80, 25, 40, 10, 40, 15},
-        {"origin beyond the buffer is clamped", 70, 20, {75, 22}, 80, 25, 40, 10, 40, 15},
-        {"terminal as large as the buffer", 5, 5, {79, 24}, 80, 25, 80, 25, 0, 0},
-        {"terminal larger than the buffer", 5, 5, {79, 24}, 80, 25, 100, 30, 0, 0},
-        {"larger in one dimension only", 5, 5, {79, 24}, 80, 25, 100, 10, 0, 15},
-    };
-    for (const FollowCase& k : cases) {
-        View v = host::followCursor(View{k.previousX, k.previousY, 1, 1}, k.cursor,
-                                    k.bufferWidth, k.bufferHeight, k.cols, k.rows);
-        EXPECT_EQ(v.originX, k.originX) << k.name;
-        EXPECT_EQ(v.originY, k.originY) << k.name;
-        EXPECT_EQ(v.cols, k.cols) << k.name;
-        EXPECT_EQ(v.rows, k.rows) << k.name;
-    }
 }
 
 }  // namespace

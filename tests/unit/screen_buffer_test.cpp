@@ -1,9 +1,11 @@
 // The screen buffer keeps the Windows console's semantics: fills that run on across rows and
-// stop at the buffer's end, refused calls outside it, and processed text output.
+// stop at the buffer's end, refused calls outside it, processed text output, and a window that
+// follows the cursor.
 #include "screen_buffer.h"
 
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -212,6 +214,93 @@ TEST(ScreenBuffer, GrowsKeepingContentAndNeverShrinks) {
     EXPECT_EQ(b.cursor().x, 14);
     EXPECT_EQ(b.cursor().y, 5);
 }
+
+// What a program does that may move the console window: a cursor placement, text output, a
+// clear, or the terminal taking a new size.
+struct WindowStep {
+    enum Kind { place, write, clear, resize } kind;
+    int x, y;  // the cell placed on, or the new size
+    const char* text;
+};
+WindowStep placeOn(int x, int y) { return {WindowStep::place, x, y, nullptr}; }
+WindowStep print(const char* text) { return {WindowStep::write, 0, 0, text}; }
+WindowStep clearAll() { return {WindowStep::clear, 0, 0, nullptr}; }
+WindowStep resizeTo(int cols, int rows) { return {WindowStep::resize, cols, rows, nullptr}; }
+
+struct WindowCase {
+    const char* name;
+    int width, height;  // the buffer
+    int cols, rows;     // the window it starts with, on the top-left cell
+    std::vector<WindowStep> steps;
+    Rect window;  // where the window ends
+};
+
+class Window : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(Window, FollowsTheCursorByTheLeastMovement) {
+    const WindowCase& c = GetParam();
+    ScreenBuffer b(c.width, c.height);
+    b.setWindowSize(c.cols, c.rows);
+    for (const WindowStep& s : c.steps) {
+        switch (s.kind) {
+        case WindowStep::place: b.setCursor(s.x, s.y); break;
+        case WindowStep::write: b.write(s.text, strlen(s.text)); break;
+        case WindowStep::clear: b.clear(); break;
+        case WindowStep::resize: b.setWindowSize(s.x, s.y); break;
+        }
+    }
+    Rect w = b.window();
+    EXPECT_EQ(w.left, c.window.left);
+    EXPECT_EQ(w.top, c.window.top);
+    EXPECT_EQ(w.right, c.window.right);
+    EXPECT_EQ(w.bottom, c.window.bottom);
+    // Wherever the window is, the cursor is in it.
+    EXPECT_TRUE(b.cursor().x >= w.left && b.cursor().x <= w.right && b.cursor().y >= w.top &&
+                b.cursor().y <= w.bottom);
+}
+
+// 100 lines of text: the last one leaves the cursor on the buffer's bottom row.
+const std::string hundredLines = [] {
+    std::string s;
+    for (int i = 0; i < 100; ++i) s += "line " + std::to_string(i) + "\n";
+    return s;
+}();
+
+const WindowCase windowCases[] = {
+    {"StartsAsLargeAsTheBuffer", 80, 25, 80, 25, {placeOn(79, 24)}, {0, 0, 79, 24}},
+    {"AtMostAsLargeAsTheBuffer", 80, 25, 100, 30, {placeOn(79, 24)}, {0, 0, 79, 24}},
+    {"CursorInsideLeavesItWhereItIs", 80, 25, 40, 10, {placeOn(10, 5)}, {0, 0, 39, 9}},
+    {"CursorRightOfIt", 80, 25, 40, 10, {placeOn(45, 5)}, {6, 0, 45, 9}},
+    {"CursorBelowIt", 80, 25, 40, 10, {placeOn(10, 12)}, {0, 3, 39, 12}},
+    {"CursorInTheFarCorner", 80, 25, 40, 10, {placeOn(79, 24)}, {40, 15, 79, 24}},
+    {"CursorInsideAMovedWindow", 80, 25, 40, 10, {placeOn(79, 24), placeOn(50, 20)},
+     {40, 15, 79, 24}},
+    {"CursorAboveAndLeftOfAMovedWindow", 80, 25, 40, 10, {placeOn(79, 24), placeOn(5, 3)},
+     {5, 3, 44, 12}},
+    {"RefusedPlacementMovesNothing", 80, 25, 40, 10, {placeOn(45, 5), placeOn(80, 30)},
+     {6, 0, 45, 9}},
+    // The game's status text at column 50 runs out of a 40-column window; its newline takes
+    // the cursor back to column 1, and the window with it.
+    {"TextRunningOutOfItOnTheRight", 80, 25, 40, 12, {placeOn(49, 0), print("Score: 0")},
+     {18, 0, 57, 11}},
+    {"TextThenNewlineBackToTheLeft", 80, 25, 40, 12, {placeOn(49, 0), print("Score: 0\n")},
+     {0, 0, 39, 11}},
+    {"TextScrollingTheBufferKeepsItAtTheBottom", 80, 25, 80, 10, {print(hundredLines.c_str())},
+     {0, 15, 79, 24}},
+    // Least movement at every step: down to row 20, then up to row 5, leaves row 5 on top.
+    {"EveryPlacementMovesItOnFromWhereItWas", 80, 25, 80, 12, {placeOn(0, 20), placeOn(0, 5)},
+     {0, 5, 79, 16}},
+    {"ClearTakesItHome", 80, 25, 40, 10, {placeOn(79, 24), clearAll()}, {0, 0, 39, 9}},
+    {"ResizeKeepsItsPlaceWithinTheBuffer", 80, 25, 40, 10, {placeOn(79, 24), resizeTo(60, 20)},
+     {20, 5, 79, 24}},
+    {"ResizeBringsItToTheCursor", 80, 25, 40, 10, {placeOn(0, 9), resizeTo(1, 1)},
+     {0, 9, 0, 9}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Window, ::testing::ValuesIn(windowCases),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct ClipCase {
     const char* name;

@@ -84,6 +84,18 @@ int listedNumber(const VtermScreen& s, int row) {
     return colon == std::string::npos ? -1 : atoi(text.c_str() + colon + 2);
 }
 
+// Wine's terminal mode sends the console's start colours, light grey on black, as the
+// terminal's own default colours (the native host sends them as colours, which a light theme
+// cannot turn dark on white). Compared with the native build, such a cell has the console's.
+int wineForeground(const VtermScreen& s, int x, int y) {
+    int c = s.foreground(x, y);
+    return c == VtermScreen::terminalDefault ? 7 : c;
+}
+int wineBackground(const VtermScreen& s, int x, int y) {
+    int c = s.background(x, y);
+    return c == VtermScreen::terminalDefault ? 0 : c;
+}
+
 std::string withExisting(const char* name, const std::string& add) {
     const char* now = getenv(name);
     return std::string(name) + "=" + (now && *now ? std::string(now) + ":" : "") + add;
@@ -148,7 +160,7 @@ TEST_P(WindowsGame, ShowsTheFieldListsTheDotsCollectsOneAndEndsOnEscape) {
     std::string differences;
     EXPECT_TRUE(waitForScreen(game, first, differences)) << differences << game.why();
     EXPECT_EQ(game.screen().foreground(field.gold.x - 1, field.gold.y - 1), 14);
-    EXPECT_EQ(game.screen().foreground(field.dots[0].x - 1, field.dots[0].y - 1), 7);
+    EXPECT_EQ(wineForeground(game.screen(), field.dots[0].x - 1, field.dots[0].y - 1), 7);
 
     // Enter clears the screen and lists the dots; the next pass prints the status texts over it.
     ASSERT_TRUE(typeOnWine(game, {"\r"}, draws)) << game.why();
@@ -228,8 +240,9 @@ TEST_P(WindowsGame, SameKeysLeaveTheSameScreenAsTheNativeBuild) {
         for (int x = 0; x < cols; ++x) {
             bool listedPosition = y >= 5 && y <= 8 && x >= 12;
             if (listedPosition || (x == player.x - 1 && y == player.y - 1)) continue;
-            if (n.codePoint(x, y) != w.codePoint(x, y) || n.foreground(x, y) != w.foreground(x, y) ||
-                n.background(x, y) != w.background(x, y))
+            if (n.codePoint(x, y) != w.codePoint(x, y) ||
+                n.foreground(x, y) != wineForeground(w, x, y) ||
+                n.background(x, y) != wineBackground(w, x, y))
                 differences << "(" << x + 1 << "," << y + 1 << ") ";
         }
     }
