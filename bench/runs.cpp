@@ -81,6 +81,7 @@ bool playKeys(const std::vector<std::string>& argv, const std::vector<std::strin
               const std::vector<ScriptKey>& keys, std::string* error) {
     std::vector<std::string> changes = env;
     changes.push_back("TERM=xterm-256color");
+    changes.push_back("LC_ALL=C.UTF-8");
     logCommand(changes, argv);
     PtyRun run(argv, environmentWith(changes), benchCols, benchRows);
     if (!run.start() || !run.waitIdle(settle)) {
@@ -258,6 +259,7 @@ bool startupTimes(const std::vector<std::string>& program, const std::vector<std
                   int runs, std::vector<double>* micros, std::string* error) {
     std::vector<std::string> changes = env;
     changes.push_back("TERM=xterm-256color");
+    changes.push_back("LC_ALL=C.UTF-8");
     std::vector<std::string> environment = environmentWith(changes);
     logCommand(changes, program);
     for (int i = 0; i < runs; ++i) {

@@ -17,6 +17,7 @@ namespace host {
 namespace {
 
 struct Host {
+    explicit Host(const TerminalAbilities& abilities) : renderer(abilities) {}
     // Present while standard output is a terminal.
     ScreenBuffer* buffer = nullptr;
     Renderer renderer;
@@ -132,9 +133,18 @@ void routeStandardOutput() {
 
 void startConsole() {
     if (theHost) return;
+    // A terminal that cannot place its cursor cannot show the game: said before anything is
+    // sent to it or its modes are touched.
+    TerminalAbilities abilities =
+        terminal::outputIsTerminal() ? terminal::describeOutput() : TerminalAbilities();
+    if (!abilities.addressable) {
+        fprintf(stderr, "%s: this terminal (TERM=%s) cannot show the game\n",
+                program_invocation_short_name, terminal::outputType());
+        exit(1);
+    }
     // Lives for the whole process: the exit handler still draws the last frame with it.
-    theHost = new Host;
-    if (!terminal::start()) {
+    theHost = new Host(abilities);
+    if (!terminal::start(handBackSequence(abilities))) {
         fprintf(stderr, "%s: no terminal to read keys from: %s\n", program_invocation_short_name,
                 strerror(errno));
         exit(1);

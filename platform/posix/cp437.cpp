@@ -39,6 +39,47 @@ const uint16_t glyphs[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// Each character's nearest in ASCII (A) or DEC Special Graphics (D).
+enum Set : uint8_t { A, D };
+struct Fallback {
+    char byte;
+    Set set;
+};
+const Fallback fallbacks[256] = {
+    {' ', A}, {'@', A}, {'@', A}, {'v', A}, {'`', D}, {'&', A}, {'^', A}, {'~', D},  // 0x00
+    {'#', A}, {'o', A}, {'#', A}, {'o', A}, {'+', A}, {'d', A}, {'d', A}, {'*', A},  // 0x08
+    {'>', A}, {'<', A}, {'|', A}, {'!', A}, {'P', A}, {'S', A}, {'_', A}, {'|', A},  // 0x10
+    {'^', A}, {'v', A}, {'>', A}, {'<', A}, {'L', A}, {'-', A}, {'^', A}, {'v', A},  // 0x18
+    {' ', A}, {'!', A}, {'"', A}, {'#', A}, {'$', A}, {'%', A}, {'&', A}, {'\'', A},  // 0x20
+    {'(', A}, {')', A}, {'*', A}, {'+', A}, {',', A}, {'-', A}, {'.', A}, {'/', A},  // 0x28
+    {'0', A}, {'1', A}, {'2', A}, {'3', A}, {'4', A}, {'5', A}, {'6', A}, {'7', A},  // 0x30
+    {'8', A}, {'9', A}, {':', A}, {';', A}, {'<', A}, {'=', A}, {'>', A}, {'?', A},  // 0x38
+    {'@', A}, {'A', A}, {'B', A}, {'C', A}, {'D', A}, {'E', A}, {'F', A}, {'G', A},  // 0x40
+    {'H', A}, {'I', A}, {'J', A}, {'K', A}, {'L', A}, {'M', A}, {'N', A}, {'O', A},  // 0x48
+    {'P', A}, {'Q', A}, {'R', A}, {'S', A}, {'T', A}, {'U', A}, {'V', A}, {'W', A},  // 0x50
+    {'X', A}, {'Y', A}, {'Z', A}, {'[', A}, {'\\', A}, {']', A}, {'^', A}, {'_', A},  // 0x58
+    {'`', A}, {'a', A}, {'b', A}, {'c', A}, {'d', A}, {'e', A}, {'f', A}, {'g', A},  // 0x60
+    {'h', A}, {'i', A}, {'j', A}, {'k', A}, {'l', A}, {'m', A}, {'n', A}, {'o', A},  // 0x68
+    {'p', A}, {'q', A}, {'r', A}, {'s', A}, {'t', A}, {'u', A}, {'v', A}, {'w', A},  // 0x70
+    {'x', A}, {'y', A}, {'z', A}, {'{', A}, {'|', A}, {'}', A}, {'~', A}, {'^', A},  // 0x78
+    {'C', A}, {'u', A}, {'e', A}, {'a', A}, {'a', A}, {'a', A}, {'a', A}, {'c', A},  // 0x80
+    {'e', A}, {'e', A}, {'e', A}, {'i', A}, {'i', A}, {'i', A}, {'A', A}, {'A', A},  // 0x88
+    {'E', A}, {'a', A}, {'A', A}, {'o', A}, {'o', A}, {'o', A}, {'u', A}, {'u', A},  // 0x90
+    {'y', A}, {'O', A}, {'U', A}, {'c', A}, {'}', D}, {'Y', A}, {'P', A}, {'f', A},  // 0x98
+    {'a', A}, {'i', A}, {'o', A}, {'u', A}, {'n', A}, {'N', A}, {'a', A}, {'o', A},  // 0xA0
+    {'?', A}, {'-', A}, {'-', A}, {'%', A}, {'%', A}, {'!', A}, {'<', A}, {'>', A},  // 0xA8
+    {'a', D}, {'a', D}, {'a', D}, {'x', D}, {'u', D}, {'u', D}, {'u', D}, {'k', D},  // 0xB0
+    {'k', D}, {'u', D}, {'x', D}, {'k', D}, {'j', D}, {'j', D}, {'j', D}, {'k', D},  // 0xB8
+    {'m', D}, {'v', D}, {'w', D}, {'t', D}, {'q', D}, {'n', D}, {'t', D}, {'t', D},  // 0xC0
+    {'m', D}, {'l', D}, {'v', D}, {'w', D}, {'t', D}, {'q', D}, {'n', D}, {'v', D},  // 0xC8
+    {'v', D}, {'w', D}, {'w', D}, {'m', D}, {'m', D}, {'l', D}, {'l', D}, {'n', D},  // 0xD0
+    {'n', D}, {'j', D}, {'l', D}, {'a', D}, {'a', D}, {'a', D}, {'a', D}, {'a', D},  // 0xD8
+    {'a', A}, {'B', A}, {'G', A}, {'{', D}, {'E', A}, {'o', A}, {'u', A}, {'t', A},  // 0xE0
+    {'O', A}, {'O', A}, {'O', A}, {'d', A}, {'8', A}, {'o', A}, {'e', A}, {'n', A},  // 0xE8
+    {'=', A}, {'g', D}, {'z', D}, {'y', D}, {'(', A}, {')', A}, {'/', A}, {'~', A},  // 0xF0
+    {'f', D}, {'~', D}, {'~', D}, {'v', A}, {'n', A}, {'2', A}, {'#', A}, {' ', A},  // 0xF8
+};
+
 Utf8Glyph encode(uint32_t cp) {
     Utf8Glyph g = {0, {0, 0, 0}};
     if (cp < 0x80) {
@@ -57,6 +98,19 @@ Utf8Glyph encode(uint32_t cp) {
     return g;
 }
 
+// Bytes 0x5F to 0x7E are what DEC Special Graphics replaces; those below show alike in both.
+CharacterSet setOf(const Fallback& f) {
+    if (f.set == D) return CharacterSet::decGraphics;
+    return (unsigned char)f.byte >= 0x5F ? CharacterSet::ascii : CharacterSet::either;
+}
+
+struct VtTable {
+    VtGlyph glyph[256];
+    VtTable() {
+        for (int i = 0; i < 256; ++i) glyph[i] = VtGlyph{fallbacks[i].byte, setOf(fallbacks[i])};
+    }
+};
+
 struct Utf8Table {
     Utf8Glyph glyph[256];
     Utf8Table() {
@@ -70,6 +124,11 @@ uint32_t cp437ToUnicode(uint8_t ch) { return glyphs[ch]; }
 
 const Utf8Glyph& cp437Utf8(uint8_t ch) {
     static const Utf8Table table;
+    return table.glyph[ch];
+}
+
+const VtGlyph& cp437Vt(uint8_t ch) {
+    static const VtTable table;
     return table.glyph[ch];
 }
 

@@ -1,4 +1,5 @@
-// Code page 437, the console's OEM code page: each 8-bit character's glyph in Unicode.
+// Code page 437, the console's OEM code page: each 8-bit character's glyph in Unicode, and its
+// nearest in what a terminal without UTF-8 shows.
 #ifndef DOTGOLD_HOST_CP437_H
 #define DOTGOLD_HOST_CP437_H
 
@@ -18,6 +19,19 @@ const Utf8Glyph& cp437Utf8(uint8_t ch);
 
 // The 8-bit character whose glyph is the code point, or -1 where code page 437 has none.
 int cp437FromUnicode(uint32_t codePoint);
+
+// The character sets of a terminal that is not UTF-8, as its G0 set is designated: US ASCII
+// (ESC ( B) or DEC Special Graphics (ESC ( 0). Bytes 0x20 to 0x5E show alike in both.
+enum class CharacterSet : uint8_t { ascii, decGraphics, either };
+
+// The nearest to a glyph that every VT terminal can show without UTF-8: one printable ASCII
+// byte, shown in DEC Special Graphics for the shades and the box drawing, in ASCII otherwise
+// (@ for the smiling faces, base letters for the accented ones).
+struct VtGlyph {
+    char byte;
+    CharacterSet set;
+};
+const VtGlyph& cp437Vt(uint8_t ch);
 
 }  // namespace host
 

@@ -26,18 +26,20 @@ int backgroundOf(const Cell& c) { return (c.attr >> 4) & 0x0F; }
 // Character 0 shows as a space, as it does on the console.
 bool isBlank(const Cell& c) { return c.ch == ' ' || c.ch == 0; }
 
-// Whether the two cells look alike on the terminal: attribute bits above the colours show
-// nothing, and neither does the foreground of a blank.
-bool looksSame(const Cell& a, const Cell& b) {
-    if (isBlank(a)) return isBlank(b) && backgroundOf(a) == backgroundOf(b);
-    return a.ch == b.ch && ((a.attr ^ b.attr) & 0xFF) == 0;
+// A cell of what the terminal shows that holds something not known (before the first frame
+// on a terminal without back-colour erase): only printing it makes it known. No cell of the
+// buffer has the reserved byte set.
+const Cell unknownCell = {0, 1, 0};
+bool isKnown(const Cell& c) { return c.reserved == 0; }
+bool sameBytes(const Cell& a, const Cell& b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether the terminal, showing `shown`, already shows `want`: attribute bits above the
+// colours show nothing, and neither does the foreground of a blank.
+bool showsAs(const Cell& shown, const Cell& want) {
+    if (!isKnown(shown)) return false;
+    if (isBlank(want)) return isBlank(shown) && backgroundOf(want) == backgroundOf(shown);
+    return want.ch == shown.ch && ((want.attr ^ shown.attr) & 0xFF) == 0;
 }
-
-// Every colour is sent as a colour, never as the terminal's default: those are the console's
-// only on a dark theme. So light grey is 37 and black 40 on every terminal.
-int foregroundCode(int colour) { return (colour & 8 ? 90 : 30) + ansiOfConsole[colour & 7]; }
-
-int backgroundCode(int colour) { return (colour & 8 ? 100 : 40) + ansiOfConsole[colour & 7]; }
 
 int digits(int n) {
     int count = 1;
@@ -56,13 +58,6 @@ int countedCost(int n) { return n == 1 ? 3 : 3 + digits(n); }
 int absoluteCost(int x, int y) {
     return 3 + (y == 0 ? 0 : digits(y + 1)) + (x == 0 ? 0 : 1 + digits(x + 1));
 }
-
-// Line feeds move down one row each in the same column; a counted move pays off from 5 on.
-int downCost(int n) { return std::min(n, countedCost(n)); }
-
-// Up one row, ESC M (reverse index) is a byte shorter than ESC [ A; it would scroll only on
-// the top row, which nothing moves up from.
-int upCost(int n) { return n == 1 ? 2 : countedCost(n); }
 
 // A decimal number, without taking memory from the heap for it.
 void appendNumber(std::string& out, int n) {
@@ -91,9 +86,9 @@ void appendAbsolute(std::string& out, int x, int y) {
     out += 'H';
 }
 
-void appendGlyph(std::string& out, uint8_t ch) {
-    const Utf8Glyph& g = cp437Utf8(ch);
-    out.append(g.bytes, g.length);
+// The designations of the G0 character set, which a terminal without UTF-8 shows glyphs in.
+const char* designation(CharacterSet set) {
+    return set == CharacterSet::decGraphics ? "\x1b(0" : "\x1b(B";
 }
 
 }  // namespace
@@ -102,50 +97,28 @@ void appendGlyph(std::string& out, uint8_t ch) {
 // shows, which are kept in step with every byte written.
 class Renderer::Frame {
 public:
-    Frame(const ScreenBuffer& buffer, const View& view, Cell* shown, Terminal& terminal,
-          std::string& out)
-        : buffer_(buffer), view_(view), shown_(shown), terminal_(terminal), out_(out) {}
+    Frame(const ScreenBuffer& buffer, const View& view, const TerminalAbilities& abilities,
+          Cell* shown, Terminal& terminal, std::string& out)
+        : buffer_(buffer),
+          view_(view),
+          abilities_(abilities),
+          shown_(shown),
+          terminal_(terminal),
+          out_(out) {}
 
     bool rowDiffers(int y) const {
         return memcmp(wanted(y), shownRow(y), sizeof(Cell) * view_.cols) != 0;
     }
 
-    // Erases the whole screen in the background most of the view's blanks have, so that
-    // drawing afterwards has the least left to do; the cursor is to end on `cursor`.
-    void clearScreen(Position cursor) {
-        int count[16] = {};
-        for (int y = 0; y < view_.rows; ++y) {
-            const Cell* want = wanted(y);
-            for (int x = 0; x < view_.cols; ++x)
-                if (isBlank(want[x])) ++count[backgroundOf(want[x])];
-        }
-        int background = (int)(std::max_element(count, count + 16) - count);
-        setColours(anyForeground, background);
-        Cell blank = {' ', 0, (uint16_t)(background << 4 | startForeground)};
-        // From the top-left cell, ESC [ J erases the screen a byte shorter than ESC [ 2 J does
-        // from anywhere: worth it when the cursor goes there next anyway.
-        bool nothingToDraw = count[background] == view_.cols * view_.rows;
-        Terminal& t = terminal_;
-        bool atHome = t.cursorX == 0 && t.cursorY == 0 && !t.wrapPending;
-        if (atHome || !looksSame(wanted(0)[0], blank) ||
-            (nothingToDraw && cursor.x == 0 && cursor.y == 0)) {
-            moveTo(0, 0);
-            out_ += "\x1b[J";
-        } else {
-            out_ += "\x1b[2J";
-            // Whether an erase ends a pending wrap differs between terminals.
-            if (t.wrapPending) {
-                t.cursorX = t.cursorY = -1;
-                t.wrapPending = false;
-            }
-        }
-        std::fill(shownRow(0), shownRow(0) + (size_t)view_.cols * view_.rows, blank);
-    }
-
-    // The whole view drawn afresh: the screen cleared, then every row that the clear did not
-    // already make right, and the cursor put where it is to end.
+    // The whole view drawn afresh, the cursor put where it is to end. With back-colour erase
+    // the screen is cleared first and every row that the clear did not already make right is
+    // drawn; without it, an erase would leave the terminal's own background, so every cell is
+    // printed.
     void drawOnClearedScreen(Position cursor) {
-        clearScreen(cursor);
+        if (abilities_.backColourErase)
+            clearScreen(cursor);
+        else
+            std::fill(shownRow(0), shownRow(0) + (size_t)view_.cols * view_.rows, unknownCell);
         for (int y = 0; y < view_.rows; ++y)
             if (rowDiffers(y)) drawRow(y);
         moveTo(cursor.x, cursor.y);
@@ -159,16 +132,17 @@ public:
         int last = cols - 1;
         for (;;) {
             last = lastDifference(want, have, first, last);
-            if (last < first || !looksSame(want[last], have[last])) break;
+            if (last < first || !showsAs(have[last], want[last])) break;
             --last;
         }
         // The start of the row's tail of blanks in one background, which an erase can draw
         // at once; worked out only where an erase may pay.
         int tail = -1;
         for (int x = first; x <= last; ++x) {
-            if (want[x] == have[x] || looksSame(want[x], have[x])) continue;
+            if (showsAs(have[x], want[x])) continue;
             // The erase costs 3 bytes and, unlike printing, keeps clear of the last column.
-            if (isBlank(want[x]) && (last - x + 1 > 3 || last == cols - 1)) {
+            if (abilities_.backColourErase && isBlank(want[x]) &&
+                (last - x + 1 > 3 || last == cols - 1)) {
                 if (tail < 0) tail = blankTail(want);
                 if (x >= tail) {
                     moveTo(x, y);
@@ -193,6 +167,8 @@ public:
         moveTo(x, y);
     }
 
+    // The cheaper of an absolute move and a relative one, each planned once and then sent as
+    // planned.
     void moveTo(int x, int y) {
         Terminal& t = terminal_;
         if (t.cursorX == x && t.cursorY == y) return;
@@ -200,31 +176,20 @@ public:
             moveAbsolute(x, y);
             return;
         }
-        int absolute = absoluteCost(x, y);
-        int dy = y - t.cursorY;
-        int vertical = dy < 0 ? upCost(-dy) : dy > 0 ? downCost(dy) : 0;
+        Vertical down = vertical(y - t.cursorY);
         Horizontal fromStart = horizontal(0, x, y);
         // Where the wrap is pending, a carriage return is the one relative move that every
         // terminal makes alike: it comes first.
         Horizontal along =
             t.wrapPending ? Horizontal{unaffordable, Step::none} : horizontal(t.cursorX, x, y);
         bool returnFirst = t.wrapPending || (t.cursorX != 0 && 1 + fromStart.cost < along.cost);
-        int relative = vertical + (returnFirst ? 1 + fromStart.cost : along.cost);
-        if (absolute <= relative) {
+        int relative = down.cost + (returnFirst ? 1 + fromStart.cost : along.cost);
+        if (absoluteCost(x, y) <= relative) {
             moveAbsolute(x, y);
             return;
         }
         if (t.wrapPending) out_ += '\r';
-        if (dy == -1) {
-            out_ += "\x1bM";
-        } else if (dy < 0) {
-            appendCounted(out_, -dy, 'A');
-        } else if (dy > 0) {
-            if (dy <= countedCost(dy))
-                out_.append((size_t)dy, '\n');
-            else
-                appendCounted(out_, dy, 'B');
-        }
+        emitVertical(down, y - t.cursorY);
         if (returnFirst) {
             if (!t.wrapPending) out_ += '\r';
             emitHorizontal(fromStart, 0, x, y);
@@ -237,14 +202,50 @@ public:
     }
 
 private:
-    enum class Step { none, forward, reprint, back, backspace };
+    enum class Step { none, forward, reprint, back, backspace, up, reverseIndex, down, lineFeeds };
     struct Horizontal {
+        int cost;
+        Step step;
+    };
+    struct Vertical {
         int cost;
         Step step;
     };
 
     const Cell* wanted(int y) const { return buffer_.row(view_.originY + y) + view_.originX; }
     Cell* shownRow(int y) const { return shown_ + (size_t)y * view_.cols; }
+
+    // Erases the whole screen in the background most of the view's blanks have, so that
+    // drawing afterwards has the least left to do; the cursor is to end on `cursor`.
+    void clearScreen(Position cursor) {
+        int count[16] = {};
+        for (int y = 0; y < view_.rows; ++y) {
+            const Cell* want = wanted(y);
+            for (int x = 0; x < view_.cols; ++x)
+                if (isBlank(want[x])) ++count[backgroundOf(want[x])];
+        }
+        int background = (int)(std::max_element(count, count + 16) - count);
+        setColours(anyForeground, background);
+        Cell blank = {' ', 0, (uint16_t)(background << 4 | startForeground)};
+        // From the top-left cell, ESC [ J erases the screen a byte shorter than ESC [ 2 J does
+        // from anywhere: worth it when the cursor goes there next anyway.
+        bool nothingToDraw = count[background] == view_.cols * view_.rows;
+        Terminal& t = terminal_;
+        bool atHome = t.cursorX == 0 && t.cursorY == 0 && !t.wrapPending;
+        if (atHome || !showsAs(blank, wanted(0)[0]) ||
+            (nothingToDraw && cursor.x == 0 && cursor.y == 0)) {
+            moveTo(0, 0);
+            out_ += "\x1b[J";
+        } else {
+            out_ += "\x1b[2J";
+            // Whether an erase ends a pending wrap differs between terminals.
+            if (t.wrapPending) {
+                t.cursorX = t.cursorY = -1;
+                t.wrapPending = false;
+            }
+        }
+        std::fill(shownRow(0), shownRow(0) + (size_t)view_.cols * view_.rows, blank);
+    }
 
     // The first of the row's cells whose bytes differ, two cells at a time; cols when none.
     static int firstDifference(const Cell* a, const Cell* b, int cols) {
@@ -253,9 +254,9 @@ private:
             uint64_t u, v;
             memcpy(&u, a + x, sizeof u);
             memcpy(&v, b + x, sizeof v);
-            if (u != v) return a[x] != b[x] ? x : x + 1;
+            if (u != v) return sameBytes(a[x], b[x]) ? x + 1 : x;
         }
-        return x < cols && a[x] != b[x] ? x : cols;
+        return x < cols && !sameBytes(a[x], b[x]) ? x : cols;
     }
 
     // The last cell from `from` to `to` whose bytes may differ, two cells at a time; from - 1
@@ -266,9 +267,9 @@ private:
             uint64_t u, v;
             memcpy(&u, a + x - 1, sizeof u);
             memcpy(&v, b + x - 1, sizeof v);
-            if (u != v) return a[x] != b[x] ? x : x - 1;
+            if (u != v) return sameBytes(a[x], b[x]) ? x - 1 : x;
         }
-        return x >= from && a[x] != b[x] ? x : from - 1;
+        return x >= from && !sameBytes(a[x], b[x]) ? x : from - 1;
     }
 
     // Where the row's tail of blanks in the background of its last cell begins.
@@ -285,6 +286,28 @@ private:
         terminal_.cursorX = x;
         terminal_.cursorY = y;
         terminal_.wrapPending = false;
+    }
+
+    // Line feeds move down one row each in the same column (the terminal's output is raw: no
+    // carriage return is added), and a counted move pays off from 5 on. Up one row, ESC M
+    // (reverse index) is a byte shorter than ESC [ A; it would scroll only on the top row,
+    // which nothing moves up from.
+    static Vertical vertical(int dy) {
+        if (dy == 0) return {0, Step::none};
+        if (dy == -1) return {2, Step::reverseIndex};
+        if (dy < 0) return {countedCost(-dy), Step::up};
+        if (dy <= countedCost(dy)) return {dy, Step::lineFeeds};
+        return {countedCost(dy), Step::down};
+    }
+
+    void emitVertical(Vertical v, int dy) {
+        switch (v.step) {
+        case Step::reverseIndex: out_ += "\x1bM"; break;
+        case Step::up: appendCounted(out_, -dy, 'A'); break;
+        case Step::lineFeeds: out_.append((size_t)dy, '\n'); break;
+        case Step::down: appendCounted(out_, dy, 'B'); break;
+        default: break;
+        }
     }
 
     // The cheapest way along row y from one column to another.
@@ -304,16 +327,18 @@ private:
     }
 
     // Printing the cells the terminal already shows moves the cursor over them, when the
-    // current colours draw them as they are; unaffordable where that is not so or costs more
-    // than the limit.
+    // current colours and character set draw them as they are; unaffordable where that is
+    // not so or costs more than the limit.
     int reprintCost(int from, int to, int y, int limit) const {
         const Cell* have = shownRow(y);
         int cost = 0;
         for (int x = from; x < to; ++x) {
             const Cell& c = have[x];
-            if (backgroundOf(c) != terminal_.bg) return unaffordable;
+            if (!isKnown(c) || backgroundOf(c) != terminal_.bg) return unaffordable;
             if (!isBlank(c) && foregroundOf(c) != terminal_.fg) return unaffordable;
-            cost += cp437Utf8(c.ch).length;
+            int length = glyphCostAsItStands(c.ch);
+            if (length < 0) return unaffordable;
+            cost += length;
             if (cost >= limit) return unaffordable;
         }
         return cost;
@@ -321,49 +346,93 @@ private:
 
     void emitHorizontal(Horizontal h, int from, int to, int y) {
         switch (h.step) {
-        case Step::none:
-            break;
-        case Step::forward:
-            appendCounted(out_, to - from, 'C');
-            break;
-        case Step::back:
-            appendCounted(out_, from - to, 'D');
-            break;
-        case Step::backspace:
-            out_.append((size_t)(from - to), '\b');
-            break;
+        case Step::forward: appendCounted(out_, to - from, 'C'); break;
+        case Step::back: appendCounted(out_, from - to, 'D'); break;
+        case Step::backspace: out_.append((size_t)(from - to), '\b'); break;
         case Step::reprint:
-            for (int x = from; x < to; ++x) appendGlyph(out_, shownRow(y)[x].ch);
+            for (int x = from; x < to; ++x) appendGlyph(shownRow(y)[x].ch);
             break;
+        default: break;
         }
+    }
+
+    // The bytes of the glyph in the character set the terminal is in now; -1 when it needs
+    // the other set.
+    int glyphCostAsItStands(uint8_t ch) const {
+        if (abilities_.utf8) return cp437Utf8(ch).length;
+        CharacterSet set = cp437Vt(ch).set;
+        if (set == CharacterSet::either || (int)set == terminal_.characterSet) return 1;
+        return -1;
+    }
+
+    // The glyph of an 8-bit character: its UTF-8 form, or on a terminal without UTF-8 its
+    // nearest ASCII byte, in DEC Special Graphics where it is a shade or a line. The
+    // character set is designated only where a glyph needs the other one.
+    void appendGlyph(uint8_t ch) {
+        if (abilities_.utf8) {
+            const Utf8Glyph& g = cp437Utf8(ch);
+            out_.append(g.bytes, g.length);
+            return;
+        }
+        const VtGlyph& g = cp437Vt(ch);
+        if (g.set != CharacterSet::either && (int)g.set != terminal_.characterSet) {
+            out_ += designation(g.set);
+            terminal_.characterSet = (int)g.set;
+        }
+        out_ += g.byte;
     }
 
     // The SGR that brings the terminal to these colours, setting only what changes. Until
     // the first one the terminal may hold any attributes (bold, reverse, underline: whatever
     // was there before the program), so the first one resets them, as its empty first
     // parameter, which stands for 0, and sets both colours: ESC [ ; 3 7 ; 4 0 m.
+    //
+    // A terminal of 8 colours shows a bright foreground as bold and its base colour, and a
+    // bright background as its base colour. Bold goes off only with a reset (SGR 22 is not in
+    // every VT terminal), which sets both colours again.
     void setColours(int fg, int bg) {
         Terminal& t = terminal_;
-        bool reset = !t.attributesKnown;
-        if (reset && fg == anyForeground) fg = startForeground;
-        bool fgChanges = fg != anyForeground && fg != t.fg;
-        bool bgChanges = bg != t.bg;
-        if (!fgChanges && !bgChanges) return;
+        const bool eight = abilities_.colours < 16;
+        if (eight) bg &= 7;
+        bool wantBold = eight && fg != anyForeground && (fg & 8);
+        bool reset = !t.attributesKnown || (t.bold && fg != anyForeground && !wantBold);
+        if (reset && fg == anyForeground) fg = startForeground;  // only the first SGR
+        bool fgChanges = fg != anyForeground && (reset || fg != t.fg);
+        bool bgChanges = reset || bg != t.bg;
+        bool boldChanges = wantBold && !t.bold;
+        if (!fgChanges && !bgChanges && !boldChanges) return;
 
         out_ += "\x1b[";
-        if (reset) out_ += ';';
-        if (fgChanges) appendNumber(out_, foregroundCode(fg));
-        if (fgChanges && bgChanges) out_ += ';';
-        if (bgChanges) appendNumber(out_, backgroundCode(bg));
+        bool first = true;
+        auto parameter = [&](int n) {
+            if (!first) out_ += ';';
+            appendNumber(out_, n);
+            first = false;
+        };
+        if (reset) first = false;  // the empty first parameter
+        if (boldChanges) parameter(1);
+        if (fgChanges) parameter(eight ? 30 + ansiOfConsole[fg & 7] : foregroundCode(fg));
+        if (bgChanges) parameter(eight ? 40 + ansiOfConsole[bg] : backgroundCode(bg));
         out_ += 'm';
         if (fgChanges) t.fg = fg;
+        if (reset) t.bold = false;
+        if (boldChanges) t.bold = true;
         t.bg = bg;
         t.attributesKnown = true;
     }
 
+    // Every colour is sent as a colour, never as the terminal's default: those are the
+    // console's only on a dark theme. So light grey is 37 and black 40 on every terminal.
+    static int foregroundCode(int colour) {
+        return (colour & 8 ? 90 : 30) + ansiOfConsole[colour & 7];
+    }
+    static int backgroundCode(int colour) {
+        return (colour & 8 ? 100 : 40) + ansiOfConsole[colour & 7];
+    }
+
     void print(int x, int y, const Cell& c) {
         setColours(isBlank(c) ? anyForeground : foregroundOf(c), backgroundOf(c));
-        appendGlyph(out_, c.ch);
+        appendGlyph(c.ch);
         shownRow(y)[x] = c;
         // Printed in the last column, the cursor stays on it until the next glyph wraps.
         bool last = x + 1 == view_.cols;
@@ -374,10 +443,13 @@ private:
 
     const ScreenBuffer& buffer_;
     const View& view_;
+    const TerminalAbilities& abilities_;
     Cell* shown_;
     Terminal& terminal_;
     std::string& out_;
 };
+
+Renderer::Renderer(const TerminalAbilities& abilities) : abilities_(abilities) {}
 
 void Renderer::invalidate() { valid_ = false; }
 
@@ -390,7 +462,7 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
     if (!valid_) {
         cols_ = view.cols;
         rows_ = view.rows;
-        shown_.assign((size_t)cols_ * rows_, Cell());
+        shown_.assign((size_t)cols_ * rows_, unknownCell);
         terminal_ = Terminal();
         cursorShown_ = -1;
     }
@@ -404,19 +476,19 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
     cursor.x = std::max(0, std::min(cursor.x - view.originX, view.cols - 1));
     cursor.y = std::max(0, std::min(cursor.y - view.originY, view.rows - 1));
 
+    Frame frame(buffer, view, abilities_, shown_.data(), terminal_, out);
     if (!valid_) {
         // Nothing about the terminal is known: not its colours, nor what it shows.
-        Frame frame(buffer, view, shown_.data(), terminal_, out);
         frame.drawOnClearedScreen(cursor);
         valid_ = true;
     } else {
-        Frame frame(buffer, view, shown_.data(), terminal_, out);
         changedRows_.clear();
         for (int y = 0; y < rows_; ++y)
             if (frame.rowDiffers(y)) changedRows_.push_back(y);
         // Where much changes, clearing first and drawing on the blank screen may cost less;
         // both ways are written and the shorter is kept.
-        bool tryClearing = changedRows_.size() * 4 >= (size_t)rows_;
+        bool tryClearing =
+            abilities_.backColourErase && changedRows_.size() * 4 >= (size_t)rows_;
         Terminal trialTerminal = terminal_;
         if (tryClearing) trialShown_ = shown_;
         size_t start = out.size();
@@ -424,7 +496,7 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
         frame.moveTo(cursor.x, cursor.y);
         if (tryClearing) {
             trial_.clear();
-            Frame trial(buffer, view, trialShown_.data(), trialTerminal, trial_);
+            Frame trial(buffer, view, abilities_, trialShown_.data(), trialTerminal, trial_);
             trial.drawOnClearedScreen(cursor);
             if (trial_.size() < out.size() - start) {
                 out.resize(start);
@@ -441,6 +513,8 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
     }
 }
 
-const char* terminalRestoreSequence() { return "\x1b[m\x1b[?25h"; }
+const char* handBackSequence(const TerminalAbilities& abilities) {
+    return abilities.utf8 ? "\x1b[m\x1b[?25h" : "\x1b[m\x1b(B\x1b[?25h";
+}
 
 }  // namespace host

@@ -1,5 +1,16 @@
-// Brings the terminal up to date with the screen buffer: from what the terminal is known to
-// show and what the buffer holds, the fewest VT bytes that make the two agree. No system calls.
+// Brings the terminal up to date with the screen buffer, from what the terminal is known to
+// show and what the buffer holds. No system calls.
+//
+// What it guarantees: after the bytes of a frame the terminal shows the view cell for cell (the
+// glyph of every character, its colours as colours, the cursor where the buffer has it and
+// shown or hidden as the buffer says), and a frame in which nothing changed is no bytes at
+// all. How few bytes: each changed row is drawn from its first to its last changed cell,
+// unchanged cells between are stepped over by the cheapest cursor move (or by printing them
+// again, where that is shorter), a run of blanks to the end of a row is erased, and colours
+// and character sets are sent only where they change; where a quarter of the rows or more
+// change, clearing the screen first and drawing on it is tried as well and the shorter of
+// the two is kept. That is greedy row by row, not a search for the fewest bytes; the
+// benchmark (bench/) measures it against a lower bound of any renderer's bytes.
 #ifndef DOTGOLD_HOST_RENDERER_H
 #define DOTGOLD_HOST_RENDERER_H
 
@@ -7,6 +18,7 @@
 #include <vector>
 
 #include "screen_buffer.h"
+#include "terminal_abilities.h"
 
 namespace host {
 
@@ -21,6 +33,8 @@ struct View {
 
 class Renderer {
 public:
+    explicit Renderer(const TerminalAbilities& abilities = TerminalAbilities());
+
     // Appends to out the bytes that turn what the terminal shows into the view of buffer,
     // cursor position and visibility included; appends nothing when they already agree.
     void render(const ScreenBuffer& buffer, const View& view, std::string& out);
@@ -44,8 +58,12 @@ private:
         // Whether anything but the colours (bold, reverse, ...) may be set: not known until the
         // first SGR of this renderer, which resets them.
         bool attributesKnown = false;
+        bool bold = false;  // on a terminal of 8 colours, for a bright foreground
+        // The CharacterSet that G0 holds, on a terminal without UTF-8; -1: not known.
+        int characterSet = -1;
     };
 
+    TerminalAbilities abilities_;
     // What the terminal shows, cols_ x rows_ cells, as far as this renderer has made it so.
     std::vector<Cell> shown_;
     int cols_ = 0;
@@ -61,9 +79,10 @@ private:
     std::string trial_;
 };
 
-// The bytes that hand the terminal back at exit: its own colours again (SGR 0) and the cursor
-// visible.
-const char* terminalRestoreSequence();
+// The bytes that hand the terminal back at exit, on suspend and on every way out: its own
+// colours again (SGR 0), the ASCII character set where the game may have left DEC Special
+// Graphics, and the cursor visible.
+const char* handBackSequence(const TerminalAbilities& abilities);
 
 }  // namespace host
 

@@ -2,14 +2,17 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "renderer.h"
+#include "terminfo_lookup.h"
 
 namespace host {
 namespace terminal {
@@ -26,6 +29,7 @@ bool outputSeparate = false;
 termios savedKeyModes;
 termios savedOutputModes;
 volatile sig_atomic_t raw = 0;
+const char* handBackBytes = "";
 
 // The handlers record, and wake the main flow through this pipe; the main flow acts.
 int wakePipe[2] = {-1, -1};
@@ -54,8 +58,7 @@ void restoreModes() {
     if (!raw) return;
     raw = 0;
     if (outputTerminal) {
-        const char* sequence = terminalRestoreSequence();
-        ssize_t ignored = write(outputFd, sequence, strlen(sequence));
+        ssize_t ignored = write(outputFd, handBackBytes, strlen(handBackBytes));
         (void)ignored;
     }
     tcsetattr(keyFd, TCSADRAIN, &savedKeyModes);
@@ -152,11 +155,43 @@ void raiseUncaught(int signalNumber) {
     raise(signalNumber);
 }
 
+// The locale's character set, as terminal programs take it: LC_ALL, then LC_CTYPE, then
+// LANG. Asked of a locale object of its own, so that the program's locale (C, for the game's
+// printf) stays as it is.
+bool localeIsUtf8() {
+    locale_t asked = newlocale(LC_CTYPE_MASK, "", (locale_t)0);
+    if (asked) {
+        bool utf8 = namesUtf8(nl_langinfo_l(CODESET, asked));
+        freelocale(asked);
+        return utf8;
+    }
+    // A locale that is not installed here: its name still says what the terminal speaks.
+    const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    for (const char* variable : variables) {
+        const char* name = getenv(variable);
+        if (name && *name) return namesUtf8(name);
+    }
+    return false;
+}
+
 }  // namespace
 
 bool outputIsTerminal() { return isatty(outputFd) == 1; }
 
-bool start() {
+const char* outputType() {
+    const char* type = getenv("TERM");
+    return type ? type : "";
+}
+
+TerminalAbilities describeOutput() {
+    const char* type = outputType();
+    TerminfoEntry entry;
+    bool listed = *type && lookUpTerminfo(type, outputFd, &entry);
+    return abilitiesOf(type, listed ? &entry : nullptr, localeIsUtf8());
+}
+
+bool start(const char* handBack) {
+    handBackBytes = handBack;
     outputTerminal = outputIsTerminal();
     keyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (keyFd < 0) return false;

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "terminal_abilities.h"
+
 namespace host {
 namespace terminal {
 
@@ -17,12 +19,21 @@ struct Size {
 // Standard output is a terminal: the picture is drawn there.
 bool outputIsTerminal();
 
+// What the output terminal can show: from its type (TERM) and terminfo entry, and the
+// character set of the locale (LC_ALL, LC_CTYPE, LANG). The program's own locale is left as
+// it is.
+TerminalAbilities describeOutput();
+// TERM, or "" when it is unset.
+const char* outputType();
+
 // Opens the terminal the keys come from (/dev/tty, whatever standard input is), saves its
 // modes and those of the output terminal, switches to raw mode and installs the signal
-// handlers. False, with errno set, when the process has no terminal.
-bool start();
-// The saved modes back and the cursor visible, and the termination signals' own actions
-// back; safe to call more than once.
+// handlers. handBack is what the output terminal is sent whenever it is given back (at exit,
+// on suspend, on a signal); it must stay valid for the whole process. False, with errno set,
+// when the process has no terminal.
+bool start(const char* handBack);
+// The saved modes back and the hand-back bytes sent, and the termination signals' own
+// actions back; safe to call more than once.
 void restore();
 // Raw mode again once the process is continued, after a stop of its own or one it could not
 // see coming.

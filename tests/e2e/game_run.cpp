@@ -17,7 +17,9 @@ std::vector<std::string> environmentAt(time_t clock) {
         "FAKETIME_DONT_FAKE_MONOTONIC=1",
         // libfaketime reads its absolute time as local time.
         "TZ=UTC",
+        // A UTF-8 terminal that terminfo knows, whatever the tests' own environment says.
         "TERM=xterm-256color",
+        "LC_ALL=C.UTF-8",
         // AddressSanitizer wants to be the first library loaded, and libfaketime is.
         withExisting("ASAN_OPTIONS", "verify_asan_link_order=0", ':'),
     };

@@ -58,7 +58,8 @@ time_t quietClock() {
 Launch game(time_t frozenClock) {
     Launch l;
     l.argv = {DOTGOLD_PROGRAM};
-    l.env = {"TERM=xterm-256color"};
+    // A UTF-8 terminal that terminfo knows, whatever the environment the tests run in says.
+    l.env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
     if (frozenClock != 0) {
         tm utc;
         gmtime_r(&frozenClock, &utc);

@@ -51,9 +51,9 @@ std::string utf8(uint32_t cp) {
     return s;
 }
 
-VtermScreen::VtermScreen(int cols, int rows) : cols_(cols), rows_(rows) {
+VtermScreen::VtermScreen(int cols, int rows, bool utf8) : cols_(cols), rows_(rows) {
     vt_ = vterm_new(rows, cols);
-    vterm_set_utf8(vt_, 1);
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
     screen_ = vterm_obtain_screen(vt_);
     static VTermScreenCallbacks callbacks = {};
     callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
@@ -87,6 +87,8 @@ uint32_t VtermScreen::codePoint(int x, int y) const {
 int VtermScreen::foreground(int x, int y) const { return colourOf(cellAt(screen_, x, y).fg); }
 
 int VtermScreen::background(int x, int y) const { return colourOf(cellAt(screen_, x, y).bg); }
+
+bool VtermScreen::bold(int x, int y) const { return cellAt(screen_, x, y).attrs.bold != 0; }
 
 std::string VtermScreen::text(int x, int y, int count) const {
     bool wholeRow = count < 0;

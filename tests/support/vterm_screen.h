@@ -13,7 +13,9 @@ struct VTermScreen;
 
 class VtermScreen {
 public:
-    VtermScreen(int cols, int rows);
+    // utf8 false: an 8-bit terminal, which takes every byte as a character of its own or a
+    // control (C1 controls included), and shows DEC Special Graphics where G0 is set to it.
+    VtermScreen(int cols, int rows, bool utf8 = true);
     ~VtermScreen();
     VtermScreen(const VtermScreen&) = delete;
     VtermScreen& operator=(const VtermScreen&) = delete;
@@ -34,6 +36,7 @@ public:
     static constexpr int terminalDefault = -1;
     int foreground(int x, int y) const;
     int background(int x, int y) const;
+    bool bold(int x, int y) const;
 
     // UTF-8 text of count cells from (x, y); of the whole row when count is -1, with the
     // trailing spaces dropped.

@@ -1,13 +1,18 @@
 // The renderer's bytes, replayed into a real terminal emulator, must reproduce the view of the
-// screen buffer cell for cell after every frame; where the bytes themselves matter (nothing for
-// an unchanged frame, the short forms of moves, colours and erases) they are compared exactly.
+// screen buffer cell for cell after every frame, on every kind of terminal it draws for (UTF-8
+// or not, 16 colours or 8, with back-colour erase or without); where the bytes themselves
+// matter (nothing for an unchanged frame, the short forms of moves, colours and erases) they
+// are compared exactly.
 #include "renderer.h"
 
 #include <gtest/gtest.h>
 #include <stdint.h>
 
+#include <ctype.h>
+
 #include <functional>
 #include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -18,14 +23,17 @@ using host::Cell;
 using host::Position;
 using host::Renderer;
 using host::ScreenBuffer;
+using host::TerminalAbilities;
 using host::View;
 
 namespace {
 
 // Whatever a terminal may show before the first frame: text in odd colours and attributes
-// everywhere, a hidden cursor, the cursor left anywhere.
-void scribble(VtermScreen& terminal) {
+// everywhere, a hidden cursor, the cursor left anywhere; on a terminal without UTF-8, the line
+// drawing set left in G0 too.
+void scribble(VtermScreen& terminal, const TerminalAbilities& abilities) {
     std::string junk = "\x1b[1;4;7;33;41m\x1b[?25l";
+    if (!abilities.utf8) junk += "\x1b(0";
     for (int y = 0; y < terminal.rows(); ++y)
         junk += "\x1b[" + std::to_string(y + 1) + "H" + std::string((size_t)terminal.cols(), '#');
     junk += "\x1b[3;7H";
@@ -40,10 +48,15 @@ View windowOf(const ScreenBuffer& b) {
 // A renderer drawing into a terminal of cols x rows that shows the console window of a buffer
 // at least as large.
 struct Console {
-    Console(int cols, int rows, int bufferWidth = 80, int bufferHeight = 25)
-        : buffer(bufferWidth, bufferHeight), terminal(cols, rows), view{0, 0, cols, rows} {
+    Console(int cols, int rows, int bufferWidth = 80, int bufferHeight = 25,
+            const TerminalAbilities& kind = TerminalAbilities())
+        : abilities(kind),
+          buffer(bufferWidth, bufferHeight),
+          renderer(kind),
+          terminal(cols, rows, kind.utf8),
+          view{0, 0, cols, rows} {
         buffer.setWindowSize(cols, rows);
-        scribble(terminal);
+        scribble(terminal, abilities);
     }
 
     // A frame of the window as it stands.
@@ -65,11 +78,55 @@ struct Console {
         if (buffer.contains(x, y)) buffer.setCell(x, y, Cell{ch, 0, attr});
     }
 
+    TerminalAbilities abilities;
     ScreenBuffer buffer;
     Renderer renderer;
     VtermScreen terminal;
     View view;
 };
+
+// DEC Special Graphics as libvterm shows it: the glyphs of bytes 0x60 to 0x7E (libvterm draws
+// y and z, less and greater than or equal, as their slanted forms U+2A7D and U+2A7E).
+const uint32_t decGraphics[31] = {
+    0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B, 0x2518,
+    0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524,
+    0x2534, 0x252C, 0x2502, 0x2A7D, 0x2A7E, 0x03C0, 0x2260, 0x00A3, 0x00B7};
+
+// What a terminal of this kind shows for an 8-bit character: its code page 437 glyph, or on
+// a terminal without UTF-8 the glyph of the byte it goes as.
+uint32_t glyphShown(uint8_t ch, const TerminalAbilities& kind) {
+    if (kind.utf8) return host::cp437ToUnicode(ch);
+    const host::VtGlyph& g = host::cp437Vt(ch);
+    if (g.set == host::CharacterSet::decGraphics) return decGraphics[g.byte - 0x60];
+    return (uint8_t)g.byte;
+}
+
+// The colours a terminal of this kind shows for console colours: with 8, a bright foreground
+// is bold and its base colour, a bright background its base colour.
+struct Look {
+    int fg;
+    int bg;
+    bool bold;
+};
+Look lookOf(uint16_t attr, const TerminalAbilities& kind) {
+    int fg = attr & 15, bg = attr >> 4 & 15;
+    if (kind.colours >= 16) return {fg, bg, false};
+    return {fg & 7, bg & 7, (fg & 8) != 0};
+}
+
+// Bytes no terminal of this kind may get: none of 128 or more without UTF-8 (they are C1
+// controls there), no erase without back-colour erase (it would leave the terminal's own
+// background).
+::testing::AssertionResult fitsTheTerminal(const std::string& bytes, const TerminalAbilities& kind) {
+    if (!kind.utf8)
+        for (unsigned char b : bytes)
+            if (b >= 0x80) return ::testing::AssertionFailure() << "byte " << (int)b << " sent";
+    if (!kind.backColourErase)
+        for (const char* erase : {"\x1b[K", "\x1b[J", "\x1b[2J"})
+            if (bytes.find(erase) != std::string::npos)
+                return ::testing::AssertionFailure() << "an erase sent";
+    return ::testing::AssertionSuccess();
+}
 
 // The terminal shows the view: every glyph, every background, the foreground of every cell
 // that shows one, and the cursor on the buffer's cursor (or the nearest cell) as it is shown.
@@ -80,9 +137,10 @@ struct Console {
         for (int x = 0; x < v.cols; ++x) {
             const Cell& want = c.buffer.at(v.originX + x, v.originY + y);
             bool blank = want.ch == ' ' || want.ch == 0;
-            if (t.codePoint(x, y) != host::cp437ToUnicode(want.ch) ||
-                t.background(x, y) != (want.attr >> 4 & 15) ||
-                (!blank && t.foreground(x, y) != (want.attr & 15)))
+            Look look = lookOf(want.attr, c.abilities);
+            if (t.codePoint(x, y) != glyphShown(want.ch, c.abilities) ||
+                t.background(x, y) != look.bg ||
+                (!blank && (t.foreground(x, y) != look.fg || t.bold(x, y) != look.bold)))
                 return ::testing::AssertionFailure()
                        << "cell (" << x << ", " << y << ") shows U+" << std::hex
                        << t.codePoint(x, y) << std::dec << " fg " << t.foreground(x, y) << " bg "
@@ -270,26 +328,90 @@ const std::vector<Scenario>& scenarios() {
     return table;
 }
 
-TEST(RendererReplay, TerminalShowsTheViewAfterEveryFrame) {
-    for (const Scenario& s : scenarios()) {
-        Console c(s.cols, s.rows, s.bufferWidth, s.bufferHeight);
-        c.frame();
-        ASSERT_TRUE(showsView(c)) << s.name << ", first frame";
-        for (size_t i = 0; i < s.frames.size(); ++i) {
-            s.frames[i](c);
-            c.frame();
-            ASSERT_TRUE(showsView(c)) << s.name << ", frame " << i + 1;
-            EXPECT_EQ(c.frame(), "") << s.name << ", frame " << i + 1 << " again";
+// The kinds of terminal the renderer draws for.
+struct Kind {
+    const char* name;
+    TerminalAbilities abilities;
+};
+TerminalAbilities kindOf(bool utf8, int colours, bool backColourErase) {
+    TerminalAbilities a;
+    a.utf8 = utf8;
+    a.colours = colours;
+    a.backColourErase = backColourErase;
+    return a;
+}
+const Kind kinds[] = {
+    {"Utf8", kindOf(true, 16, true)},
+    {"EightBit", kindOf(false, 16, true)},
+    {"EightColours", kindOf(true, 8, true)},
+    {"NoBackColourErase", kindOf(true, 16, false)},
+    {"EightBitEightColoursNoErase", kindOf(false, 8, false)},
+};
+
+void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
+
+// A name of letters and digits for a test, from words.
+std::string nameOf(const std::string& words) {
+    std::string name;
+    bool upper = true;
+    for (char ch : words) {
+        if (!isalnum((unsigned char)ch)) {
+            upper = true;
+            continue;
         }
+        name += upper ? (char)toupper((unsigned char)ch) : ch;
+        upper = false;
+    }
+    return name;
+}
+
+class ScenarioReplay : public ::testing::TestWithParam<std::tuple<Kind, size_t>> {};
+
+TEST_P(ScenarioReplay, TerminalShowsTheViewAfterEveryFrame) {
+    const TerminalAbilities& kind = std::get<0>(GetParam()).abilities;
+    const Scenario& s = scenarios()[std::get<1>(GetParam())];
+    Console c(s.cols, s.rows, s.bufferWidth, s.bufferHeight, kind);
+    ASSERT_TRUE(fitsTheTerminal(c.frame(), kind)) << "first frame";
+    ASSERT_TRUE(showsView(c)) << "first frame";
+    for (size_t i = 0; i < s.frames.size(); ++i) {
+        s.frames[i](c);
+        ASSERT_TRUE(fitsTheTerminal(c.frame(), kind)) << "frame " << i + 1;
+        ASSERT_TRUE(showsView(c)) << "frame " << i + 1;
+        EXPECT_EQ(c.frame(), "") << "frame " << i + 1 << " again";
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ScenarioReplay,
+    ::testing::Combine(::testing::ValuesIn(kinds), ::testing::Range<size_t>(0, scenarios().size())),
+    [](const ::testing::TestParamInfo<ScenarioReplay::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" +
+               nameOf(scenarios()[std::get<1>(info.param)].name);
+    });
+
 // Random changes through every way the buffer has, frame after frame, now and then with the
 // terminal scribbled over and the renderer told to repaint.
-void randomFrames(int cols, int rows, int bufferWidth, int bufferHeight, unsigned seed) {
-    std::mt19937 random(seed);
+struct RandomRun {
+    const char* name;
+    int cols, rows, bufferWidth, bufferHeight;
+    unsigned seed;
+};
+const RandomRun randomRuns[] = {
+    {"Seed1", 80, 25, 80, 25, 1},
+    {"Seed2", 80, 25, 80, 25, 2},
+    {"Seed3SmallTerminalLargeBuffer", 50, 12, 100, 30, 3},
+};
+
+void PrintTo(const RandomRun& r, std::ostream* os) { *os << r.name; }
+
+class RandomReplay : public ::testing::TestWithParam<std::tuple<Kind, RandomRun>> {};
+
+TEST_P(RandomReplay, ChangesFrameAfterFrame) {
+    const TerminalAbilities& kind = std::get<0>(GetParam()).abilities;
+    const RandomRun& run = std::get<1>(GetParam());
+    std::mt19937 random(run.seed);
     auto below = [&](int n) { return (int)(random() % (unsigned)n); };
-    Console c(cols, rows, bufferWidth, bufferHeight);
+    Console c(run.cols, run.rows, run.bufferWidth, run.bufferHeight, kind);
     int w = c.buffer.width(), h = c.buffer.height();
     for (int frame = 0; frame < 400; ++frame) {
         int changes = 1 + below(4);
@@ -333,29 +455,29 @@ void randomFrames(int cols, int rows, int bufferWidth, int bufferHeight, unsigne
                 break;
             case 8:
                 if (below(30) == 0) {
-                    scribble(c.terminal);
+                    scribble(c.terminal, kind);
                     c.renderer.invalidate();
                 }
                 break;
             }
         }
-        c.frame();
-        ASSERT_TRUE(showsView(c)) << "seed " << seed << ", frame " << frame;
+        ASSERT_TRUE(fitsTheTerminal(c.frame(), kind)) << "frame " << frame;
+        ASSERT_TRUE(showsView(c)) << "frame " << frame;
     }
 }
 
-TEST(RendererReplay, RandomChangesFrameAfterFrame) {
-    randomFrames(80, 25, 80, 25, 1);
-    randomFrames(80, 25, 80, 25, 2);
-    randomFrames(50, 12, 100, 30, 3);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RandomReplay, ::testing::Combine(::testing::ValuesIn(kinds), ::testing::ValuesIn(randomRuns)),
+    [](const ::testing::TestParamInfo<RandomReplay::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 TEST(RendererReplay, ResizedTerminalIsRepaintedWhole) {
     Console c(80, 25, 120, 40);
     c.text(0, 0, 0x1E, "before the resize");
     c.frame();
     c.terminal.resize(100, 30);
-    scribble(c.terminal);
+    scribble(c.terminal, c.abilities);
     c.buffer.setWindowSize(100, 30);
     c.text(90, 29, 0x0C, "after");
     c.frame();
@@ -555,8 +677,9 @@ TEST(RendererBytes, ShortFormsOfMovesAndErases) {
     }
 }
 
-TEST(RendererBytes, RestoreSequenceResetsColoursAndShowsTheCursor) {
-    EXPECT_STREQ(host::terminalRestoreSequence(), "\x1b[m\x1b[?25h");
+TEST(RendererBytes, HandBackResetsColoursAndCharacterSetAndShowsTheCursor) {
+    EXPECT_STREQ(host::handBackSequence(kindOf(true, 16, true)), "\x1b[m\x1b[?25h");
+    EXPECT_STREQ(host::handBackSequence(kindOf(false, 8, false)), "\x1b[m\x1b(B\x1b[?25h");
 }
 
 }  // namespace

@@ -205,6 +205,7 @@ TEST_P(WindowsGame, SameKeysLeaveTheSameScreenAsTheNativeBuild) {
 
     std::vector<std::string> nativeEnv = frozenClock(*nativeClock);
     nativeEnv.push_back("TERM=xterm-256color");
+    nativeEnv.push_back("LC_ALL=C.UTF-8");
     // AddressSanitizer wants to be the first library loaded, and libfaketime is.
     nativeEnv.push_back(withExisting("ASAN_OPTIONS", "verify_asan_link_order=0"));
     PtySession native(DOTGOLD_PROGRAM, {DOTGOLD_PROGRAM}, nativeEnv);

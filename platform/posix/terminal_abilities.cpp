@@ -1,0 +1,43 @@
+#include "terminal_abilities.h"
+
+#include <ctype.h>
+#include <string.h>
+
+namespace host {
+
+namespace {
+
+// "UTF-8", "utf8", "UTF8" in any case, as a whole name or after the locale's dot.
+bool isUtf8Word(const char* s, size_t length) {
+    char folded[8];
+    size_t n = 0;
+    for (size_t i = 0; i < length && n < sizeof folded; ++i)
+        if (s[i] != '-') folded[n++] = (char)tolower((unsigned char)s[i]);
+    return n == 4 && memcmp(folded, "utf8", 4) == 0 && length <= 5;
+}
+
+}  // namespace
+
+bool namesUtf8(const char* name) {
+    if (!name) return false;
+    const char* codeset = strchr(name, '.');
+    codeset = codeset ? codeset + 1 : name;
+    size_t length = strcspn(codeset, "@");  // a modifier may follow: en_US.UTF-8@euro
+    return isUtf8Word(codeset, length);
+}
+
+TerminalAbilities abilitiesOf(const char* term, const TerminfoEntry* entry, bool utf8) {
+    TerminalAbilities a;
+    a.utf8 = utf8;
+    if (term && strcmp(term, "dumb") == 0) {
+        a.addressable = false;
+        return a;
+    }
+    if (!term || !*term || !entry) return a;
+    a.addressable = entry->cursorAddress;
+    a.colours = entry->colours >= 16 ? 16 : 8;
+    a.backColourErase = entry->backColourErase;
+    return a;
+}
+
+}  // namespace host

@@ -1,0 +1,43 @@
+// What the terminal the picture goes to can show, and how that is worked out from what the
+// environment says of it: its type (TERM and, where the build has it, its terminfo entry) and
+// the character set of the locale. No system calls: terminal.cpp gathers the facts.
+#ifndef DOTGOLD_HOST_TERMINAL_ABILITIES_H
+#define DOTGOLD_HOST_TERMINAL_ABILITIES_H
+
+namespace host {
+
+struct TerminalAbilities {
+    // The cursor can be put on any cell: without that there is no screen to draw on.
+    bool addressable = true;
+    // It takes UTF-8. Otherwise no byte of 128 or more is ever sent: each glyph goes as its
+    // nearest in ASCII or in DEC Special Graphics, which every VT terminal has.
+    bool utf8 = true;
+    // 16: the bright colours as SGR 90-97 and 100-107. 8: a bright foreground as bold and its
+    // base colour, a bright background as its base colour.
+    int colours = 16;
+    // An erase paints the current background (back-colour erase). Otherwise erased cells take
+    // the terminal's own background, so blanks are printed instead.
+    bool backColourErase = true;
+};
+
+// What a terminfo entry says, as tigetstr, tigetnum and tigetflag give it.
+struct TerminfoEntry {
+    bool cursorAddress;   // cup
+    int colours;          // colors; -1 when absent
+    bool backColourErase; // bce
+};
+
+// The abilities of a terminal of type term (null or "" when TERM is unset), whose terminfo
+// entry is *entry (null when there is none: no such entry, or no terminfo in this build), in a
+// locale whose character set is or is not UTF-8. A terminal terminfo does not know keeps the
+// built-in VT subset (16 colours, back-colour erase); "dumb" can show nothing, with or
+// without terminfo.
+TerminalAbilities abilitiesOf(const char* term, const TerminfoEntry* entry, bool utf8);
+
+// Whether a character set name, as nl_langinfo(CODESET) gives it, or a locale name such as
+// "en_US.UTF-8", names UTF-8.
+bool namesUtf8(const char* name);
+
+}  // namespace host
+
+#endif
