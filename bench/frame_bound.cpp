@@ -3,13 +3,32 @@
 #include <algorithm>
 #include <array>
 
+#include "vterm_screen.h"
+
 namespace {
 
 const long unreachable = 1L << 40;
-const int penCount = 256;  // foreground * 16 + background
+
+// A pen: the foreground and background the terminal draws in, each one of the 16 console
+// colours or the terminal's own default (which no renderer sets, but a terminal may hold), and
+// the character set G0 holds on a terminal without UTF-8: ASCII (the only one a UTF-8
+// terminal is taken to use) or DEC Special Graphics.
+const int ownColour = 16;
+const int colourCount = 17;
+const int ascii = 0;
+const int decGraphics = 1;
+const int setCount = 2;
+const int penCount = setCount * colourCount * colourCount;
 using Pens = std::array<long, penCount>;
 
-int penOf(int fg, int bg) { return fg * 16 + bg; }
+int penOf(int fg, int bg, int set) { return (set * colourCount + fg) * colourCount + bg; }
+int fgOf(int pen) { return pen / colourCount % colourCount; }
+int bgOf(int pen) { return pen % colourCount; }
+int setOf(int pen) { return pen / (colourCount * colourCount); }
+int colourIndex(int colour) { return colour >= 0 && colour < 16 ? colour : ownColour; }
+
+// ESC ( 0 or ESC ( B.
+const int designation = 3;
 
 bool isBlank(const ShownCell& c) { return c.codePoint == ' '; }
 
@@ -25,8 +44,6 @@ int digits(int n) {
 // ESC [ n X, the count left out when it is 1.
 int counted(int n) { return n == 1 ? 3 : 3 + digits(n); }
 
-int utf8Length(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
-
 // SGR parameters: 30..37 and 90..97 for the foreground are two digits; 40..47 for the
 // background two, 100..107 three. The terminal's defaults (39, 49, or a reset) are never the
 // console's colours on every theme, so no renderer that shows the console's colours uses them.
@@ -36,39 +53,61 @@ int onlyFg() { return 3 + 2; }
 int onlyBg(int bg) { return 3 + bgLength(bg); }
 int bothColours(int bg) { return 3 + 2 + 1 + bgLength(bg); }
 // The first SGR on a terminal whose attributes are not known resets them (an empty first
-// parameter, which stands for 0) and sets the background: ESC [ ; 4 0 m. A glyph needs its
-// foreground too, 3 bytes more in that SGR; not counting them keeps the bound below every
-// renderer's bytes, at the cost of up to 3 bytes of slack on such a frame.
+// parameter, which stands for 0) and sets the background, the foreground staying the
+// terminal's own until it is set too: ESC [ ; 4 0 m, or ESC [ ; 3 7 ; 4 0 m.
 int resetThenBackground(int bg) { return 3 + 1 + bgLength(bg); }
+int resetThenBoth(int bg) { return 3 + 1 + 2 + 1 + bgLength(bg); }
 
+// How a terminal takes glyphs: its bytes, and where it is not UTF-8, the character sets they
+// show right in.
+struct Glyph {
+    int bytes;
+    bool inAscii;
+    bool inDecGraphics;
+};
+Glyph glyphOf(uint32_t cp, bool utf8) {
+    if (utf8) return {cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4, true, false};
+    // DEC Special Graphics replaces bytes 0x5F to 0x7E; those below show alike in both sets.
+    if (cp >= 0x20 && cp < 0x5F) return {1, true, true};
+    if (decGraphicsByte(cp) >= 0) return {1, false, true};
+    return {1, true, false};
+}
 
 // For pens whose costs so far are known, the cheapest way to have any one pen set: each
-// known pen with the shortest SGR from it.
+// known pen with the shortest SGR from it, and on a terminal without UTF-8 a designation of
+// the other character set.
 class PenChange {
 public:
-    explicit PenChange(const Pens& from) : from_(from) {
-        rowMin_.fill(unreachable);
-        colMin_.fill(unreachable);
+    PenChange(const Pens& from, long switchSet) : from_(from), switchSet_(switchSet) {
+        for (auto& r : rowMin_) r.fill(unreachable);
+        for (auto& c : colMin_) c.fill(unreachable);
+        allMin_.fill(unreachable);
         for (int p = 0; p < penCount; ++p) {
-            rowMin_[(size_t)(p >> 4)] = std::min(rowMin_[(size_t)(p >> 4)], from[(size_t)p]);
-            colMin_[(size_t)(p & 15)] = std::min(colMin_[(size_t)(p & 15)], from[(size_t)p]);
+            size_t set = (size_t)setOf(p), fg = (size_t)fgOf(p), bg = (size_t)bgOf(p);
+            rowMin_[set][fg] = std::min(rowMin_[set][fg], from[(size_t)p]);
+            colMin_[set][bg] = std::min(colMin_[set][bg], from[(size_t)p]);
+            allMin_[set] = std::min(allMin_[set], from[(size_t)p]);
         }
-        allMin_ = *std::min_element(rowMin_.begin(), rowMin_.end());
     }
-    bool reachable() const { return allMin_ < unreachable; }
-    long to(int fg, int bg) const {
-        long best = from_[(size_t)penOf(fg, bg)];
-        best = std::min(best, rowMin_[(size_t)fg] + onlyBg(bg));
-        best = std::min(best, colMin_[(size_t)bg] + onlyFg());
-        best = std::min(best, allMin_ + bothColours(bg));
-        return best;
+    long to(int fg, int bg, int set) const {
+        return std::min(within(fg, bg, set), within(fg, bg, 1 - set) + switchSet_);
     }
 
 private:
+    long within(int fg, int bg, int set) const {
+        size_t s = (size_t)set;
+        long best = from_[(size_t)penOf(fg, bg, set)];
+        best = std::min(best, rowMin_[s][(size_t)fg] + onlyBg(bg));
+        best = std::min(best, colMin_[s][(size_t)bg] + onlyFg());
+        best = std::min(best, allMin_[s] + bothColours(bg));
+        return best;
+    }
+
     const Pens& from_;
-    std::array<long, 16> rowMin_;
-    std::array<long, 16> colMin_;
-    long allMin_;
+    long switchSet_;
+    std::array<std::array<long, colourCount>, setCount> rowMin_;
+    std::array<std::array<long, colourCount>, setCount> colMin_;
+    std::array<long, setCount> allMin_;
 };
 
 int verticalMove(int y0, int y1) {
@@ -123,11 +162,18 @@ struct State {
 class Search {
 public:
     explicit Search(const ShownScreen& after)
-        : after_(after), cols_(after.cols), rows_(after.rows), cells_(after.cols * after.rows) {
+        : after_(after),
+          cols_(after.cols),
+          rows_(after.rows),
+          cells_(after.cols * after.rows),
+          switchSet_(after.utf8 ? unreachable : designation) {
         glyph_.resize((size_t)cells_);
+        glyphSets_.resize((size_t)cells_);
         linearPrefix_.assign((size_t)cells_ + 1, 0);
         for (int i = 0; i < cells_; ++i) {
-            glyph_[(size_t)i] = utf8Length(after.cells[(size_t)i].codePoint);
+            Glyph g = glyphOf(after.cells[(size_t)i].codePoint, after.utf8);
+            glyph_[(size_t)i] = g.bytes;
+            glyphSets_[(size_t)i] = {g.inAscii, g.inDecGraphics};
             linearPrefix_[(size_t)i + 1] = linearPrefix_[(size_t)i] + glyph_[(size_t)i];
         }
         // Going to a cell left of the target on its row, then printing the cells between
@@ -195,7 +241,7 @@ public:
                     const State& here = *modes[mode];
                     if (!here.reached) continue;
                     if (changedUnder(mode, j)) {
-                        printCell(PenChange(here.pens), j, mode);
+                        printCell(PenChange(here.pens, switchSet_), j, mode);
                         continue;
                     }
                     int target = nextUnder(mode, j);
@@ -248,9 +294,14 @@ private:
                                               : row_[(size_t)(x + 1) * modeCount + mode]);
         Pens printed;
         printed.fill(unreachable);
-        int fgFirst = isBlank(a) ? 0 : a.fg, fgLast = isBlank(a) ? 15 : a.fg;
-        for (int fg = fgFirst; fg <= fgLast; ++fg)
-            printed[(size_t)penOf(fg, a.bg)] = from.to(fg, a.bg) + glyph_[(size_t)j];
+        // A blank shows no foreground: the terminal's own will do.
+        int fgFirst = isBlank(a) ? 0 : a.fg, fgLast = isBlank(a) ? ownColour : a.fg;
+        int bg = colourIndex(a.bg);
+        for (int set = 0; set < setCount; ++set) {
+            if (!glyphSets_[(size_t)j][(size_t)set]) continue;
+            for (int fg = fgFirst; fg <= fgLast; ++fg)
+                printed[(size_t)penOf(fg, bg, set)] = from.to(fg, bg, set) + glyph_[(size_t)j];
+        }
         next.relax(printed, 0);
     }
 
@@ -261,7 +312,7 @@ private:
         if (!waiting.reached) return;
         int j = y * cols_;
         if (changedUnder(0, j)) {
-            printCell(PenChange(waiting.pens), j, 0);
+            printCell(PenChange(waiting.pens, switchSet_), j, 0);
             return;
         }
         int target = nextChanged_[(size_t)j];
@@ -288,10 +339,12 @@ private:
                 any[(size_t)p] = std::min(any[(size_t)p], modes[mode]->pens[(size_t)p]);
         }
         if (!reached) return;
-        PenChange from(any);
+        PenChange from(any, switchSet_);
         Pens erased;
         erased.fill(unreachable);
-        for (int fg = 0; fg < 16; ++fg) erased[(size_t)penOf(fg, a.bg)] = from.to(fg, a.bg) + 3;
+        for (int set = 0; set < setCount; ++set)
+            for (int fg = 0; fg < colourCount; ++fg)
+                erased[(size_t)penOf(fg, a.bg, set)] = from.to(fg, a.bg, set) + 3;
         modes[a.bg + 1]->relax(erased, 0);
     }
 
@@ -335,7 +388,9 @@ private:
     int cols_;
     int rows_;
     int cells_;
+    long switchSet_;  // a designation of the other character set; unreachable with UTF-8
     std::vector<int> glyph_;
+    std::vector<std::array<bool, setCount>> glyphSets_;  // the sets each glyph shows right in
     std::vector<long> linearPrefix_;
     std::vector<long> absoluteThenReprint_;
     std::vector<long> relativeThenReprint_;
@@ -357,34 +412,38 @@ bool cellChanged(const ShownCell& before, const ShownCell& after) {
 
 namespace {
 
-// The pens at their costs when the terminal holds the pen (fg, bg): nothing for it, the
-// shortest SGR for any other.
-Pens pensFrom(int fg, int bg) {
+// The sets a terminal may use: without UTF-8 both, with UTF-8 ASCII alone.
+int setsOf(const ShownScreen& s) { return s.utf8 ? 1 : setCount; }
+
+// The pens at their costs when the terminal holds the pen (fg, bg) in the character set
+// `set` (-1: not known, so either may be held): nothing for it, the shortest SGR or
+// designation for any other.
+Pens pensFrom(int fg, int bg, int set, const ShownScreen& s) {
     Pens held;
     held.fill(unreachable);
+    for (int k = 0; k < setsOf(s); ++k)
+        if (set < 0 || set == k) held[(size_t)penOf(colourIndex(fg), colourIndex(bg), k)] = 0;
+    PenChange change(held, s.utf8 ? unreachable : designation);
     Pens all;
-    if (fg >= 0 && bg >= 0) {
-        held[(size_t)penOf(fg, bg)] = 0;
-        PenChange change(held);
-        for (int p = 0; p < penCount; ++p) all[(size_t)p] = change.to(p >> 4, p & 15);
-        return all;
-    }
-    // A colour of the terminal's own is no console colour: whichever is not one is set.
-    for (int p = 0; p < penCount; ++p) {
-        int f = p >> 4, b = p & 15;
-        bool fgChanges = f != fg, bgChanges = b != bg;
-        all[(size_t)p] = bgChanges && fgChanges ? bothColours(b)
-                         : bgChanges            ? onlyBg(b)
-                         : fgChanges            ? onlyFg()
-                                                : 0;
-    }
+    all.fill(unreachable);
+    for (int p = 0; p < penCount; ++p)
+        if (setOf(p) < setsOf(s) && bgOf(p) < 16) all[(size_t)p] = change.to(fgOf(p), bgOf(p), setOf(p));
+    for (int p = 0; p < penCount; ++p) all[(size_t)p] = std::min(all[(size_t)p], held[(size_t)p]);
     return all;
 }
 
-// The pens on a terminal whose attributes are not known: each after a reset.
-Pens pensAfterReset() {
+// The pens on a terminal whose attributes are not known: each after a reset, which leaves the
+// foreground the terminal's own unless it sets that too. Which character set it holds is not
+// known either; counting either as held keeps the bound below every renderer, at the cost of
+// up to one designation of slack.
+Pens pensAfterReset(const ShownScreen& s) {
     Pens all;
-    for (int p = 0; p < penCount; ++p) all[(size_t)p] = resetThenBackground(p & 15);
+    all.fill(unreachable);
+    for (int set = 0; set < setsOf(s); ++set)
+        for (int bg = 0; bg < 16; ++bg) {
+            all[(size_t)penOf(ownColour, bg, set)] = resetThenBackground(bg);
+            for (int fg = 0; fg < 16; ++fg) all[(size_t)penOf(fg, bg, set)] = resetThenBoth(bg);
+        }
     return all;
 }
 
@@ -401,7 +460,8 @@ long frameLowerBound(const ShownScreen& before, const ShownScreen& after) {
     const Position start = known ? Position{std::min(before.cursorX, before.cols - 1),
                                             std::min(before.cursorY, before.rows - 1)}
                                  : unknownPlace;
-    const Pens initial = known ? pensFrom(before.penFg, before.penBg) : pensAfterReset();
+    const Pens initial = known ? pensFrom(before.penFg, before.penBg, before.characterSet, after)
+                               : pensAfterReset(after);
     long best = search.run(shown, start, initial);
 
     // Or the whole screen erased first, in a background that some blank of the new screen
@@ -414,13 +474,13 @@ long frameLowerBound(const ShownScreen& before, const ShownScreen& after) {
         std::vector<ShownCell> erased(after.cells.size(), ShownCell{' ', 7, c.bg});
         Pens inBackground;
         for (int p = 0; p < penCount; ++p)
-            inBackground[(size_t)p] = (p & 15) == c.bg ? initial[(size_t)p] : unreachable;
+            inBackground[(size_t)p] = bgOf(p) == c.bg ? initial[(size_t)p] : unreachable;
         best = std::min(best, 4 + search.run(erased, start, inBackground));
         long home = known ? cursorMove(start.x, start.y, 0, 0) : absoluteMove(0, 0);
         best = std::min(best, home + 3 + search.run(erased, Position{0, 0}, inBackground));
     }
     if (after.handedBack)
-        best += 3 + 6;  // ESC [ m, ESC [ ? 2 5 h
+        best += 3 + (after.utf8 ? 0 : designation) + 6;  // ESC [ m, ESC ( B, ESC [ ? 2 5 h
     else if (!known || before.cursorVisible != after.cursorVisible)
         best += 6;  // ESC [ ? 2 5 h or l
     return best;

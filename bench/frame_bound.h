@@ -31,14 +31,19 @@ struct ShownScreen {
     // The colours the terminal draws in from here on: a frame after this one starts from them.
     int penFg = terminalDefaultColour;
     int penBg = terminalDefaultColour;
+    // The terminal takes UTF-8; otherwise each glyph is one byte, shown in ASCII or in DEC
+    // Special Graphics, whichever G0 holds: characterSet, 0 for ASCII, 1 for DEC Special
+    // Graphics, -1 where it is not known.
+    bool utf8 = true;
+    int characterSet = -1;
     // false for the terminal as a program finds it: what it shows, where its cursor is, the
     // colours and attributes it draws in and whether its cursor shows are all unknown, so a
     // frame from here must draw or erase every cell, move the cursor absolutely first, reset
     // the attributes in its first SGR and set the cursor's visibility.
     bool known = true;
-    // The frame that ends here hands the terminal back: its own colours (SGR 0, ESC [ m) and
-    // the cursor shown (ESC [ ? 2 5 h), whatever this screen shows, since what else has
-    // written to the terminal meanwhile is not known.
+    // The frame that ends here hands the terminal back: its own colours (SGR 0, ESC [ m), the
+    // ASCII set without UTF-8 (ESC ( B) and the cursor shown (ESC [ ? 2 5 h), whatever this
+    // screen shows, since what else has written to the terminal meanwhile is not known.
     bool handedBack = false;
 
     const ShownCell& at(int x, int y) const { return cells[(size_t)y * cols + x]; }

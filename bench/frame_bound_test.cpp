@@ -109,12 +109,11 @@ TEST(FrameLowerBound, NothingKnownMeansResetEraseAndShowTheCursor) {
     ShownScreen before = blank(), after = blank();
     before.known = false;
     EXPECT_EQ(frameLowerBound(before, after), 6 + 3 + 3 + 6);
-    // With a glyph on row 10, ESC [ 2 J where the cursor is, then an absolute move there
-    // (ESC [ 1 0 ; 2 1 H) and the glyph (its foreground left out of the count, see
-    // resetThenBackground).
+    // With a glyph on row 10: the reset sets its foreground too (ESC [ ; 3 7 ; 4 0 m), ESC [ 2 J
+    // where the cursor is, then an absolute move there (ESC [ 1 0 ; 2 1 H) and the glyph.
     put(after, 20, 9, 'A');
     cursor(after, 21, 9);
-    EXPECT_EQ(frameLowerBound(before, after), 6 + 4 + 8 + 1 + 6);
+    EXPECT_EQ(frameLowerBound(before, after), 9 + 4 + 8 + 1 + 6);
 }
 
 // Handing the terminal back is ESC [ m ESC [ ? 2 5 h, even when nothing changed.
@@ -122,6 +121,29 @@ TEST(FrameLowerBound, HandingBackResetsTheColoursAndShowsTheCursor) {
     ShownScreen before = blank(), after = blank();
     after.handedBack = true;
     EXPECT_EQ(frameLowerBound(before, after), 9);
+    // Without UTF-8, ESC ( B too.
+    before.utf8 = after.utf8 = false;
+    EXPECT_EQ(frameLowerBound(before, after), 12);
+}
+
+// Without UTF-8 each glyph is a byte; a shade needs DEC Special Graphics (ESC ( 0), lower-case
+// letters need ASCII back (ESC ( B), and capitals and digits show alike in both.
+TEST(FrameLowerBound, WithoutUtf8GlyphsAreBytesInTheirCharacterSet) {
+    ShownScreen before = blank(), after = blank();
+    before.utf8 = after.utf8 = false;
+    before.characterSet = 0;
+    const uint32_t checkerboard = 0x2592;
+    put(after, 0, 0, checkerboard);
+    put(after, 1, 0, 'A');
+    put(after, 2, 0, 'b');
+    cursor(after, 3, 0);
+    EXPECT_EQ(frameLowerBound(before, after), 3 + 1 + 1 + 3 + 1);
+    // Already in DEC Special Graphics: only the way back is paid.
+    before.characterSet = 1;
+    EXPECT_EQ(frameLowerBound(before, after), 1 + 1 + 3 + 1);
+    // Not known: either may be held (up to a designation of slack).
+    before.characterSet = -1;
+    EXPECT_EQ(frameLowerBound(before, after), 1 + 1 + 3 + 1);
 }
 
 }  // namespace

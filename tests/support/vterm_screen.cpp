@@ -31,6 +31,26 @@ VTermScreenCell cellAt(VTermScreen* screen, int x, int y) {
 
 }  // namespace
 
+namespace {
+
+const uint32_t decGraphics[31] = {
+    0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B, 0x2518,
+    0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524,
+    0x2534, 0x252C, 0x2502, 0x2A7D, 0x2A7E, 0x03C0, 0x2260, 0x00A3, 0x00B7};
+
+}  // namespace
+
+uint32_t decGraphicsGlyph(char byte) {
+    unsigned char b = (unsigned char)byte;
+    return b >= 0x60 && b <= 0x7E ? decGraphics[b - 0x60] : 0;
+}
+
+int decGraphicsByte(uint32_t glyph) {
+    for (int i = 0; i < 31; ++i)
+        if (decGraphics[i] == glyph) return 0x60 + i;
+    return -1;
+}
+
 std::string utf8(uint32_t cp) {
     std::string s;
     if (cp < 0x80) {

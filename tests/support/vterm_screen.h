@@ -64,4 +64,10 @@ private:
 // The UTF-8 form of one code point.
 std::string utf8(uint32_t codePoint);
 
+// DEC Special Graphics as libvterm shows it, in G0 after ESC ( 0: the glyph of a byte from
+// 0x60 to 0x7E (0 for any other), and the byte of a glyph (-1 for one the set does not have).
+// libvterm draws y and z, less and greater than or equal, as their slanted forms.
+uint32_t decGraphicsGlyph(char byte);
+int decGraphicsByte(uint32_t glyph);
+
 #endif

@@ -85,19 +85,12 @@ struct Console {
     View view;
 };
 
-// DEC Special Graphics as libvterm shows it: the glyphs of bytes 0x60 to 0x7E (libvterm draws
-// y and z, less and greater than or equal, as their slanted forms U+2A7D and U+2A7E).
-const uint32_t decGraphics[31] = {
-    0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B, 0x2518,
-    0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524,
-    0x2534, 0x252C, 0x2502, 0x2A7D, 0x2A7E, 0x03C0, 0x2260, 0x00A3, 0x00B7};
-
 // What a terminal of this kind shows for an 8-bit character: its code page 437 glyph, or on
 // a terminal without UTF-8 the glyph of the byte it goes as.
 uint32_t glyphShown(uint8_t ch, const TerminalAbilities& kind) {
     if (kind.utf8) return host::cp437ToUnicode(ch);
     const host::VtGlyph& g = host::cp437Vt(ch);
-    if (g.set == host::CharacterSet::decGraphics) return decGraphics[g.byte - 0x60];
+    if (g.set == host::CharacterSet::decGraphics) return decGraphicsGlyph(g.byte);
     return (uint8_t)g.byte;
 }
 
