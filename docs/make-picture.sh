@@ -87,7 +87,8 @@ cell_is() {
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 wait_for 20 "display from Xvfb" test -s "$work/display"
-export DISPLAY=:$(head -n 1 "$work/display")
+DISPLAY=:$(head -n 1 "$work/display")
+export DISPLAY
 
 # xterm's dark theme: the game's colours assume a console's black background.
 xterm -T dotgold -geometry 80x25+0+0 -fa "$font" -fs 13 -bg black -fg grey -tn xterm-256color \

@@ -10,7 +10,10 @@ if [ $# -lt 1 ]; then
     echo "usage: $0 PROGRAM [ARGUMENT...]" >&2
     exit 2
 fi
-[ -f "$1" ] && [ -x "$1" ] || { echo "smoke: no program at $1" >&2; exit 1; }
+if [ ! -f "$1" ] || [ ! -x "$1" ]; then
+    echo "smoke: no program at $1" >&2
+    exit 1
+fi
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 shift
 
