@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# play_short_game.sh PROGRAM [ARGUMENT...]: starts PROGRAM (the game, however it was built or
+# installed) in an 80 x 25 pseudo-terminal of a tmux server of its own, waits for the game's
+# first screen, presses Escape and checks that the game ended with status 0.
+#
+# Every wait has a deadline; on a miss it says what the terminal showed. It needs only tmux.
+set -euo pipefail
+
+if [ $# -lt 1 ]; then
+    echo "usage: $0 PROGRAM [ARGUMENT...]" >&2
+    exit 2
+fi
+if [ ! -f "$1" ] || [ ! -x "$1" ]; then
+    echo "smoke: no program at $1" >&2
+    exit 1
+fi
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+shift
+
+work=$(mktemp -d)
+socket=dotgold-smoke-$$
+# A server of our own, with no configuration file, whatever tmux the caller is in.
+tmux_() { env -u TMUX tmux -L "$socket" -f /dev/null "$@"; }
+finish() {
+    tmux_ kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+    echo "smoke: $*" >&2
+    capture || true
+    if [ -s "$work/screen" ]; then
+        echo "smoke: the terminal showed:" >&2
+        # Up to its last row with text on it.
+        awk '{ rows[NR] = $0 } /[^ ]/ { last = NR } END { for (i = 1; i <= last; i++) print "  | " rows[i] }' \
+            "$work/screen" >&2
+    fi
+    exit 1
+}
+
+# What the pane shows now, into $work/screen; the last one stays there once the pane has gone.
+capture() {
+    tmux_ capture-pane -p -t smoke >"$work/screen.new" 2>/dev/null && mv "$work/screen.new" "$work/screen"
+}
+
+# wait_for SECONDS WHAT TEST...: runs TEST every 50 ms until it succeeds, for at most SECONDS.
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    local end=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || fail "no $what within $seconds s"
+        sleep 0.05
+    done
+}
+
+# screen_shows TEXT...: the pane shows every TEXT.
+screen_shows() {
+    [ ! -f "$work/status" ] || fail "the game ended (status $(cat "$work/status")) before its first screen"
+    capture || return 1
+    local text
+    for text in "$@"; do grep -qF -- "$text" "$work/screen" || return 1; done
+}
+
+# The game's status goes to a file once it ends; the pane, and with it the server, then closes.
+# Given as words, the command runs without a shell of tmux's between: sh gets the file as $0.
+tmux_ new-session -d -s smoke -x 80 -y 25 \
+    sh -c '"$@"; echo $? >"$0.new"; mv "$0.new" "$0"' "$work/status" "$program" "$@" \; \
+    set-option -t smoke status off >/dev/null
+
+wait_for 20 "first screen" screen_shows "items.numberOfDots = 0" "Have gold == 0" "Score: 0"
+tmux_ send-keys -t smoke Escape
+wait_for 20 "end of the game after Escape" test -f "$work/status"
+status=$(cat "$work/status")
+[ "$status" = 0 ] || fail "the game ended with status $status after Escape"
+echo "smoke: $program showed its first screen and ended with status 0 on Escape"
