@@ -247,6 +247,8 @@ std::vector<std::string> frozenClock(time_t t) {
     return {
         "LD_PRELOAD=" FAKETIME_PRELOAD,
         "FAKETIME=" + fakeTimeString(t),
+        // The same second for the 64-bit time functions of 32-bit programs (frozen_time64.cpp).
+        "FROZEN_TIME64_SECONDS=" + std::to_string((long long)t),
         // Wine times its waits on the monotonic clock, as does the native console host: it runs.
         "FAKETIME_DONT_FAKE_MONOTONIC=1",
         // libfaketime reads its absolute time as local time.
