@@ -90,11 +90,13 @@ wait_for 20 "display from Xvfb" test -s "$work/display"
 DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
 
-# xterm's dark theme: the game's colours assume a console's black background.
+# The game draws in the console's colours on any theme; a dark one frames it best. Inside
+# tmux it runs as in a 256-colour tmux: sixteen colours, passed on to xterm as they are.
 xterm -T dotgold -geometry 80x25+0+0 -fa "$font" -fs 13 -bg black -fg grey -tn xterm-256color \
     -xrm 'XTerm*cursorBlink: false' \
     -e tmux -L "$socket" -f /dev/null new-session -s picture \
-    env LD_PRELOAD="$faketime_library" FAKETIME="$clock" TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    env TERM=tmux-256color \
+    LD_PRELOAD="$faketime_library" FAKETIME="$clock" TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 \
     "$program" \; set-option status off 2>"$work/xterm.log" &
 xterm_pid=$!
 
