@@ -3,6 +3,7 @@
 // an unchanged frame, the short forms of moves, colours and erases) they are compared exactly.
 #include "renderer.h"
 
+#include <ctype.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
 
@@ -263,19 +264,39 @@ const std::vector<Scenario>& scenarios() {
     return table;
 }
 
-TEST(RendererReplay, TerminalShowsTheViewAfterEveryFrame) {
-    for (const Scenario& s : scenarios()) {
-        Console c(s.cols, s.rows, s.bufferWidth, s.bufferHeight);
-        c.frame();
-        ASSERT_TRUE(showsView(c)) << s.name << ", first frame";
-        for (size_t i = 0; i < s.frames.size(); ++i) {
-            s.frames[i](c);
-            c.frame();
-            ASSERT_TRUE(showsView(c)) << s.name << ", frame " << i + 1;
-            EXPECT_EQ(c.frame(), "") << s.name << ", frame " << i + 1 << " again";
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+
+// "the game's moves" as a test's name: TheGamesMoves.
+std::string scenarioName(const ::testing::TestParamInfo<Scenario>& info) {
+    std::string name;
+    bool wordStarts = true;
+    for (const char* c = info.param.name; *c; ++c) {
+        if (isalnum((unsigned char)*c)) {
+            name += wordStarts ? (char)toupper((unsigned char)*c) : *c;
+            wordStarts = false;
+        } else if (*c != '\'') {
+            wordStarts = true;
         }
     }
+    return name;
 }
+
+class RendererScenario : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(RendererScenario, TerminalShowsTheViewAfterEveryFrame) {
+    const Scenario& s = GetParam();
+    Console c(s.cols, s.rows, s.bufferWidth, s.bufferHeight);
+    c.frame();
+    ASSERT_TRUE(showsView(c)) << "first frame";
+    for (size_t i = 0; i < s.frames.size(); ++i) {
+        s.frames[i](c);
+        c.frame();
+        ASSERT_TRUE(showsView(c)) << "frame " << i + 1;
+        EXPECT_EQ(c.frame(), "") << "frame " << i + 1 << " again";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RendererReplay, RendererScenario, ::testing::ValuesIn(scenarios()), scenarioName);
 
 // Random changes through every way the buffer has, frame after frame, now and then with the
 // terminal scribbled over and the renderer told to repaint.
