@@ -6,14 +6,9 @@
 #include <vector>
 
 #include "frame_bound.h"
-#include "strace_log.h"
-
-class VtermScreen;
-
-ShownScreen shownScreenOf(const VtermScreen& terminal);
+#include "measure.h"
 
 // The screen before the first frame, then after each frame: frames.size() + 1 screens.
-std::vector<ShownScreen> screensOfFrames(const std::vector<TracedFrame>& frames, int cols,
-                                         int rows);
+std::vector<ShownScreen> screensOfFrames(const std::vector<Frame>& frames, int cols, int rows);
 
 #endif

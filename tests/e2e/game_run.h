@@ -7,14 +7,10 @@
 
 #include <string>
 
+#include "frozen_clock.h"
 #include "placements.h"
 #include "pty_session.h"
 #include "terminal_keys.h"
-
-// The first clock value the tests search from: 2026-01-01 00:00:00 UTC.
-const time_t searchFrom = 1767225600;
-// How far they search: about two months of seconds.
-const long searchSpan = 5000000;
 
 class GameRun {
 public:
