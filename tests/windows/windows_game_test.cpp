@@ -114,7 +114,21 @@ bool waitForScreen(WineProgram& game, const ExpectedScreen& expected, std::strin
     return same;
 }
 
-using WindowsGame = WineTest;
+// A game's field is known only when its clock is frozen. Debian's 32-bit Wine reads the clock
+// through glibc's calls for 64-bit times (__clock_gettime64, __gettimeofday64, __time64), which
+// its 32-bit libfaketime does not replace: where the 32-bit build runs at all, its clock then
+// cannot be frozen, and its game tests are skipped, saying so. For the 64-bit build a clock that
+// does not freeze is a fault, and fails the test.
+class WindowsGame : public WineTest {
+protected:
+    void SetUp() override {
+        WineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::string cannot = clockCannotBeFrozen(GetParam());
+        if (!cannot.empty() && GetParam().arch == "win32") GTEST_SKIP() << cannot;
+        ASSERT_EQ(cannot, "");
+    }
+};
 
 TEST_P(WindowsGame, ShowsTheFieldListsTheDotsCollectsOneAndEndsOnEscape) {
     auto clock = findClock([](const Placements& f) { return shortWalkToDotOne(f); }, searchFrom, searchSpan,

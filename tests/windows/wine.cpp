@@ -272,3 +272,17 @@ bool WineProgram::waitUntilReadingKeys(std::chrono::milliseconds deadline) {
         },
         deadline);
 }
+
+std::string clockCannotBeFrozen(const WindowsBuild& build) {
+    WineProgram probe(build, build.probe, {"clock"}, searchFrom);
+    bool read = probe.start() &&
+                probe.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "clock done"; }, wineStart);
+    const std::string shown = probe.screen().text(0, 0);
+    probe.send("x");
+    probe.waitExit();
+    if (!read) return "the probe showed no time: " + probe.why();
+    const std::string frozen = "time " + std::to_string((long long)searchFrom);
+    if (shown == frozen) return "";
+    return "libfaketime does not freeze the clock of " + build.name + " programs under this Wine: the probe, its " +
+           "clock frozen at " + fakeTimeString(searchFrom) + " UTC (" + frozen + "), read \"" + shown + "\"";
+}

@@ -41,6 +41,10 @@ std::string missingPiece(const WindowsBuild& build);
 // x86 code refuses Wine's 32-bit loader outright, whatever the program.
 std::string hostCannotRun(const WindowsBuild& build);
 
+// Why the build's clock cannot be frozen here, "" when it can: the probe, its clock frozen at a
+// second, must read that second.
+std::string clockCannotBeFrozen(const WindowsBuild& build);
+
 // Makes the build's prefix if it is not there yet (wineboot, bounded in time), one test at a
 // time. False, with why, when Wine did not make it.
 bool preparePrefix(const WindowsBuild& build, std::string& why);
