@@ -66,6 +66,51 @@ TEST(PtySession, IdleComesOnlyOnceTheInputIsAnsweredAndTheProgramWaitsForMore) {
     }
 }
 
+// Every thread counts: a program whose other thread waits on a condition with no time limit
+// waits for a key; one whose other thread sleeps on a timer will wake by itself.
+TEST(PtySession, IdleComesWhenEveryThreadWaitsWithNoTimeLimit) {
+    Launch untimed;
+    untimed.argv = {WAITING_THREADS, "untimed"};
+    PtySession s(untimed);
+    ASSERT_TRUE(s.start()) << s.error();
+    ASSERT_TRUE(s.waitIdle()) << s.why();
+    EXPECT_EQ(s.screen().text(0, 0), "ready");
+    s.send("x\n");
+    ASSERT_TRUE(s.waitIdle()) << s.why();
+    // The terminal's echo of the line, then the program's copy of it.
+    EXPECT_EQ(s.screen().text(0, 1), "x");
+    EXPECT_EQ(s.screen().text(0, 2), "x");
+
+    Launch timed;
+    timed.argv = {WAITING_THREADS, "timed"};
+    PtySession t(timed);
+    ASSERT_TRUE(t.start()) << t.error();
+    ASSERT_TRUE(t.waitFor([](const VtermScreen& v) { return v.text(0, 0) == "ready"; })) << t.why();
+    EXPECT_FALSE(t.waitIdle(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(t.running());
+}
+
+// A wrapper that forks waits for its child, not for input: the program under test is the child.
+TEST(PtySession, WatchesTheOnlyChildWhenToldTheProgramIsOne) {
+    Launch wrapped = shell("cat; exit 4");
+    wrapped.programIsOnlyChild = true;
+    PtySession s(wrapped);
+    ASSERT_TRUE(s.start()) << s.error();
+    ASSERT_TRUE(s.waitIdle()) << s.why();
+    EXPECT_NE(s.programUnderTest(), s.pid());
+    s.send("line\n");
+    ASSERT_TRUE(s.waitIdle()) << s.why();
+    EXPECT_EQ(s.screen().text(0, 1), "line");  // cat's copy, below the terminal's echo
+    s.send("\x04");  // the end of cat's input: the shell goes on to its exit
+    ASSERT_TRUE(s.waitExit()) << s.why();
+    EXPECT_EQ(s.describeStatus(), "exit 4");
+
+    // Watched itself, the shell never waits for input.
+    PtySession itself(shell("cat; exit 4"));
+    ASSERT_TRUE(itself.start()) << itself.error();
+    EXPECT_FALSE(itself.waitIdle(std::chrono::milliseconds(300)));
+}
+
 // A program asleep on a timer will wake by itself: it is not waiting for a key. Whatever state
 // the program is in at the end of a test, it does not outlive the session.
 TEST(PtySession, ATimedWaitIsNotIdleAndTheProgramDiesWithTheSession) {
