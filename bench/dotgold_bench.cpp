@@ -92,6 +92,10 @@ bool frameRows(const KeyScript& script, const Played& played, std::vector<FrameR
         *error = std::to_string(played.frames.size()) + " frames for " + std::to_string(script.keys.size()) + " keys";
         return false;
     }
+    if (played.frames[0].bytes.empty()) {
+        *error = "the first screen was not written";
+        return false;
+    }
     std::vector<ShownScreen> screens = screensOfFrames(played.frames, benchCols, benchRows);
     for (size_t i = 0; i < played.frames.size(); ++i) {
         FrameRow r;
@@ -104,7 +108,7 @@ bool frameRows(const KeyScript& script, const Played& played, std::vector<FrameR
         // The frame itself is a way to draw it: a bound above it is a fault of the model.
         if (r.bound < 0 || r.bytes < r.bound) {
             *error = std::string(nameOf(r.kind)) + " frame " + std::to_string(i) + ": " + std::to_string(r.bytes) +
-                     " bytes, below its bound of " + std::to_string(r.bound);
+                     " bytes, and a bound of " + std::to_string(r.bound);
             return false;
         }
         rows->push_back(r);

@@ -69,13 +69,16 @@ std::string describeEnd(const Launch& launch, const PtySession& run) {
 bool play(const Launch& launch, const std::vector<ScriptKey>& keys, Played* played, std::string* error) {
     logCommand(launch);
     PtySession run(launch);
-    IoCounters last, now;
-    if (!run.start() || !run.waitIdle(settle) || !countersOf(run, &last, error)) {
-        if (error->empty()) *error = run.why();
+    if (!run.start() || !run.waitIdle(settle)) {
+        *error = run.why();
         return false;
     }
-    // The first frame: everything from the start, the counters having begun at zero with the
-    // process; but for libfaketime's semaphore, made before it (frozen_clock.h).
+    IoCounters last, now;
+    if (!countersOf(run, &last, error)) return false;
+    // The first frame: everything from the program's start, where its counters began at zero,
+    // but for the write that makes libfaketime's semaphore when the program first asks for the
+    // time (frozen_clock.h): then, and only then, that many more bytes were written than reached
+    // the terminal.
     IoCounters start;
     if (last.wchar - run.transcript().size() == frozenClockSemaphoreBytes) {
         start.wchar = frozenClockSemaphoreBytes;

@@ -2,7 +2,10 @@
 
 #include "game_launch.h"
 
-GameRun::GameRun(time_t clock) : clock_(clock), field_(placementsAt(clock)), pty_(gameLaunch(clock)) {}
+GameRun::GameRun(time_t clock) : GameRun(clock, gameLaunch(clock)) {}
+
+GameRun::GameRun(time_t clock, Launch launch)
+    : clock_(clock), field_(placementsAt(clock)), pty_(std::move(launch)) {}
 
 bool GameRun::start() { return pty_.start() && pty_.waitIdle(); }
 

@@ -8,13 +8,17 @@
 #include <string>
 
 #include "frozen_clock.h"
+#include "game_launch.h"
 #include "placements.h"
 #include "pty_session.h"
 #include "terminal_keys.h"
 
 class GameRun {
 public:
+    // The game as gameLaunch(clock) starts it (game_launch.h).
     explicit GameRun(time_t clock);
+    // launch: gameLaunch(clock), changed as a test needs (another size, more environment).
+    GameRun(time_t clock, Launch launch);
 
     // Starts the game and waits for its first key wait. False, with why() telling, on failure.
     bool start();
