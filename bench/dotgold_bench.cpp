@@ -7,8 +7,8 @@
 //
 // Prints the figures. --update-readme also writes them into README.md between its markers.
 // --check-readme runs the key script once (and one timed start of each program, no callgrind)
-// and fails unless each frame's write() calls, bytes and lower bound are those README.md shows:
-// what ctest's bench_smoke runs. --keep: the callgrind profiles stay in the work directory.
+// and fails unless each frame's write() calls, bytes and lower bound are those README.md shows,
+// printing nothing when they are: what ctest's bench_smoke runs. --keep: the callgrind profiles stay in the work directory.
 // --runs: timed starts of each program (300). Exit status 1 when a run or the check fails.
 #include <errno.h>
 #include <stdio.h>
@@ -220,10 +220,13 @@ int runBenchmark(const Options& o, const std::string& work) {
     if (!measureStartups(o, &f, &error)) return fail("start-up", error);
 
     const std::string section = report(f);
-    printf("%s\nCommands run, each in an 80 x 25 pseudo-terminal, keys typed one at a time once the program "
-           "waits for the next:\n\n",
-           section.c_str());
-    for (const std::string& c : commandsRun()) printf("    %s\n", c.c_str());
+    // The check, a test, says nothing when it passes.
+    if (!o.check) {
+        printf("%s\nCommands run, each in an 80 x 25 pseudo-terminal, keys typed one at a time once the program "
+               "waits for the next:\n\n",
+               section.c_str());
+        for (const std::string& c : commandsRun()) printf("    %s\n", c.c_str());
+    }
 
     const std::string readme = readFile(o.readme);
     if (o.check) {

@@ -19,9 +19,8 @@ std::vector<std::string> frozenClockEnvironment(time_t t, const std::string& pre
         // (printing over the program's screen) when they differ.
         "NO_FAKE_STAT=1",
         // A sanitizer build wants its runtime to be the first library loaded, and libfaketime is.
-        // LeakSanitizer stays on: it checks the game at every normal end. (It cannot stop a
-        // process that a tracer already holds, which is why a benchmark that ran the game under
-        // strace once switched it off; nothing runs the game under a tracer now.)
+        // LeakSanitizer stays on: it checks the game at every normal end. (It cannot work in a
+        // process that a tracer such as strace holds, but nothing runs the game under one.)
         appendedTo("ASAN_OPTIONS", "verify_asan_link_order=0"),
     };
 }
