@@ -1,296 +1,261 @@
 // The rendering benchmark: the built game in an 80 x 25 pseudo-terminal with its clock frozen
-// and a fixed key script, counted from outside. Prints, for each kind of frame, the write()
-// calls and bytes (strace), the lower bound of the bytes, their ratio and the instructions
-// (callgrind); then the peak memory and the start-up against a trivial program.
+// and a fixed key script, counted from outside (README.md here). For each kind of frame: the
+// write() calls and bytes, the lower bound of the bytes and the instructions; then the peak
+// memory and the start-up against a trivial program.
 //
-//   dotgold_bench [--quick] [--keep] [--game PATH] [--trivial PATH] [--faketime LIB] [--runs N]
+//   dotgold_bench [--update-readme | --check-readme] [--keep] [--runs N] [--game PATH] [--trivial PATH]
 //
-// --quick: one traced run, one memory run and three timed starts, no callgrind: for the test
-// suite, which only checks that the harness works. --keep: the logs of the runs stay in the
-// work directory. --runs: timed starts of each program (300). Exit status 1 when the harness
-// breaks.
+// Prints the figures. --update-readme also writes them into README.md between its markers.
+// --check-readme runs the key script once (and one timed start of each program, no callgrind)
+// and fails unless each frame's write() calls, bytes and lower bound are those README.md shows,
+// printing nothing when they are: what ctest's bench_smoke runs. --keep: the callgrind profiles stay in the work directory.
+// --runs: timed starts of each program (300). Exit status 1 when a run or the check fails.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "frame_bound.h"
+#include "frozen_clock.h"
+#include "game_launch.h"
 #include "key_script.h"
+#include "measure.h"
+#include "proc_files.h"
 #include "replay.h"
-#include "runs.h"
-#include "tools.h"
+#include "report.h"
+#include "terminal_keys.h"
 
 namespace {
 
-// 2026-01-01 00:00:00 UTC, and about two months of seconds after it.
-const time_t searchFrom = 1767225600;
-const long searchSpan = 5000000;
+const int benchCols = 80;
+const int benchRows = 25;
+const char* const refresh =
+    "cmake --build --preset native --target dotgold_bench && build/native/bench/dotgold_bench --update-readme";
 
 struct Options {
-    bool quick = false;
-    bool keep = false;  // the logs of the runs, in the work directory
+    bool update = false;
+    bool check = false;
+    bool keep = false;
     int runs = 300;
-    Setup setup;
+    std::string game = builtGame;
+    std::string trivial = TRIVIAL_PROGRAM;
+    std::string readme = BENCH_README;
 };
 
 bool parseOptions(int argc, char** argv, Options* o) {
-    o->setup.game = DOTGOLD_PROGRAM;
-    o->setup.trivial = TRIVIAL_PROGRAM;
-    o->setup.faketime = FAKETIME_LIBRARY;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
-        if (a == "--quick")
-            o->quick = true;
+        if (a == "--update-readme")
+            o->update = true;
+        else if (a == "--check-readme")
+            o->check = true;
         else if (a == "--keep")
             o->keep = true;
-        else if (a == "--game" && hasValue)
-            o->setup.game = argv[++i];
-        else if (a == "--trivial" && hasValue)
-            o->setup.trivial = argv[++i];
-        else if (a == "--faketime" && hasValue)
-            o->setup.faketime = argv[++i];
         else if (a == "--runs" && hasValue)
             o->runs = std::max(1, atoi(argv[++i]));
+        else if (a == "--game" && hasValue)
+            o->game = argv[++i];
+        else if (a == "--trivial" && hasValue)
+            o->trivial = argv[++i];
         else
             return false;
     }
-    if (o->quick) o->runs = 3;
-    return true;
+    return !(o->update && o->check);
 }
 
-std::string shownKey(const std::string& bytes) {
-    if (bytes.empty()) return "";
-    std::string s;
-    for (char c : bytes) {
-        if (c == '\x1b')
-            s += "\\e";
-        else if (c == '\r')
-            s += "\\r";
-        else
-            s += c;
-    }
-    return "`" + s + "`";
-}
-
-std::string ratio(long bytes, long bound) {
-    char text[32];
-    if (bound == 0) return bytes == 0 ? "1 (both 0)" : "-";
-    snprintf(text, sizeof text, "%.2f", (double)bytes / (double)bound);
-    return text;
-}
-
-std::string thousands(long long n) {
-    std::string digits = std::to_string(n), s;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) s += ' ';
-        s += digits[i];
-    }
-    return s;
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    size_t at = (size_t)(p * (double)(v.size() - 1) + 0.5);
-    return v[std::min(at, v.size() - 1)];
-}
-
-struct Row {
-    FrameKind kind;
-    std::string key;
-    size_t writes;
-    long bytes;
-    long bound;
-    long long instructions;  // -1: not counted
-};
-
-void printFrames(const std::vector<Row>& rows) {
-    printf(
-        "| frame | key | write() calls | bytes | lower bound | bytes / bound | instructions |\n");
-    printf("|---|---|---:|---:|---:|---:|---:|\n");
-    for (const Row& r : rows) {
-        if (r.kind == FrameKind::walk) continue;
-        printf("| %s | %s | %zu | %ld | %ld | %s | %s |\n", nameOf(r.kind), r.key.c_str(), r.writes,
-               r.bytes, r.bound, ratio(r.bytes, r.bound).c_str(),
-               r.instructions < 0 ? "-" : thousands(r.instructions).c_str());
-    }
-}
-
-// Every arrow move that collects nothing: the four first moves and the walk to the gold.
-void printMoves(const std::vector<Row>& rows) {
-    std::vector<double> ratios, instructions;
-    long least = -1, most = 0;
-    size_t oneWrite = 0, moves = 0;
-    for (const Row& r : rows) {
-        bool move = r.kind == FrameKind::right || r.kind == FrameKind::left ||
-                    r.kind == FrameKind::up || r.kind == FrameKind::down ||
-                    r.kind == FrameKind::walk;
-        if (!move) continue;
-        ++moves;
-        if (r.writes == 1) ++oneWrite;
-        ratios.push_back(r.bound > 0 ? (double)r.bytes / (double)r.bound : 0);
-        if (r.instructions >= 0) instructions.push_back((double)r.instructions);
-        least = least < 0 ? r.bytes : std::min(least, r.bytes);
-        most = std::max(most, r.bytes);
-    }
-    if (moves == 0) return;
-    printf(
-        "\nArrow moves (%zu: the four above and the walk to the gold): %zu in one write(), "
-        "%ld to %ld bytes, bytes / bound %.2f to %.2f",
-        moves, oneWrite, least, most, *std::min_element(ratios.begin(), ratios.end()),
-        *std::max_element(ratios.begin(), ratios.end()));
-    if (!instructions.empty())
-        printf("; instructions per move: median %s, least %s, most %s",
-               thousands((long long)percentile(instructions, 0.5)).c_str(),
-               thousands((long long)percentile(instructions, 0)).c_str(),
-               thousands((long long)percentile(instructions, 1)).c_str());
-    printf(".\n");
-}
-
-void printTimes(const char* name, const std::vector<double>& us) {
-    printf("| %s | %zu | %.0f | %.0f | %.0f | %.0f |\n", name, us.size(), percentile(us, 0),
-           percentile(us, 0.5), percentile(us, 0.9), percentile(us, 1));
-}
-
-// Each command once, with the number of times it ran.
-void printCommands() {
-    std::vector<std::string> lines;
-    std::vector<int> counts;
-    for (const std::string& c : commandLog()) {
-        auto at = std::find(lines.begin(), lines.end(), c);
-        if (at != lines.end()) {
-            ++counts[(size_t)(at - lines.begin())];
-            continue;
-        }
-        lines.push_back(c);
-        counts.push_back(1);
-    }
-    printf(
-        "\nCommands run, each in an 80 x 25 pseudo-terminal (TERM=xterm-256color), keys typed one "
-        "at a time once the program waits for the next:\n\n");
-    for (size_t i = 0; i < lines.size(); ++i)
-        printf("    %s%s\n", lines[i].c_str(),
-               counts[i] > 1 ? ("    # " + std::to_string(counts[i]) + " runs").c_str() : "");
-}
-
-int fail(const char* stage, const std::string& error) {
-    fprintf(stderr, "dotgold_bench: %s: %s\n", stage, error.c_str());
+int fail(const std::string& stage, const std::string& error) {
+    fprintf(stderr, "dotgold_bench: %s: %s\n", stage.c_str(), error.c_str());
     return 1;
 }
 
-int runBenchmark(const Options& o) {
-    std::optional<KeyScript> script = benchmarkScript(searchFrom, searchSpan);
-    if (!script) return fail("key script", "no clock value gives a field the script fits");
-    printf("Game %s, terminal %d x %d, clock %s UTC (%lld): %s; %zu keys.\n", o.setup.game.c_str(),
-           benchCols, benchRows, fakeTimeString(script->clock).c_str(), (long long)script->clock,
-           describe(script->field).c_str(), script->keys.size());
-    printf("Keys:");
-    for (const ScriptKey& k : script->keys) printf(" %s", shownKey(k.bytes).c_str());
-    printf("\n\n");
-    fflush(stdout);
+std::string today() {
+    time_t now = time(nullptr);
+    tm utc;
+    gmtime_r(&now, &utc);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%d", &utc);
+    return text;
+}
 
-    std::string error;
-    std::vector<TracedFrame> frames;
-    if (!traceFrames(o.setup, *script, &frames, &error)) return fail("strace run", error);
-    std::vector<ShownScreen> screens = screensOfFrames(frames, benchCols, benchRows);
-
-    std::vector<long long> instructions;
-    long long startup = -1;
-    if (!o.quick && !countInstructions(o.setup, *script, &instructions, &startup, &error))
-        return fail("callgrind run", error);
-
-    std::vector<Row> rows;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        Row r;
-        r.kind = i == 0 ? FrameKind::firstScreen : script->keys[i - 1].kind;
-        r.key = shownKey(frames[i].key);
-        r.writes = frames[i].writes.size();
-        r.bytes = (long)frames[i].bytes();
+// The frames of the key script with their bounds; the screens replayed from their bytes, on a
+// terminal that takes UTF-8 or an 8-bit one.
+bool frameRows(const KeyScript& script, const Played& played, bool utf8, std::vector<FrameRow>* rows,
+               std::string* error) {
+    if (played.frames.size() != script.keys.size() + 1) {
+        *error = std::to_string(played.frames.size()) + " frames for " + std::to_string(script.keys.size()) + " keys";
+        return false;
+    }
+    if (played.frames[0].bytes.empty()) {
+        *error = "the first screen was not written";
+        return false;
+    }
+    std::vector<ShownScreen> screens = screensOfFrames(played.frames, benchCols, benchRows, utf8);
+    for (size_t i = 0; i < played.frames.size(); ++i) {
+        FrameRow r;
+        r.kind = i == 0 ? FrameKind::firstScreen : script.keys[i - 1].kind;
+        r.key = i == 0 ? "" : shownKey(script.keys[i - 1].bytes);
+        r.writes = played.frames[i].writes;
+        r.bytes = (long)played.frames[i].bytes.size();
         ShownScreen after = screens[i + 1];
+        // Escape ends the game: its frame hands the terminal back.
         after.handedBack = r.kind == FrameKind::exit;
         r.bound = frameLowerBound(screens[i], after);
-        r.instructions = i < instructions.size() ? instructions[i] : -1;
-        if (r.bound < 0 || r.bound > 1000000) return fail("lower bound", "out of range");
+        r.instructions = -1;
         // The frame itself is a way to draw it: a bound above it is a fault of the model.
-        if (r.bytes < r.bound)
-            return fail("lower bound", std::string(nameOf(r.kind)) + " frame " + std::to_string(i) +
-                                           " drawn in fewer bytes than its bound");
-        rows.push_back(r);
+        if (r.bound < 0 || r.bytes < r.bound) {
+            *error = std::string(nameOf(r.kind)) + " frame " + std::to_string(i) + ": " + std::to_string(r.bytes) +
+                     " bytes, and a bound of " + std::to_string(r.bound);
+            return false;
+        }
+        rows->push_back(r);
     }
-    printFrames(rows);
-    printMoves(rows);
-    if (startup >= 0)
-        printf(
-            "Instructions from the program's start to the end of its set-up, the dynamic loader "
-            "and libfaketime included: %s.\n",
-            thousands(startup).c_str());
+    return true;
+}
 
-    int memoryReps = o.quick ? 1 : 5;
-    printf(
-        "\n| peak memory (max RSS, /usr/bin/time -v), KiB | runs | least | median | most |\n"
-        "|---|---:|---:|---:|---:|\n");
+// Instructions of each frame: callgrind's parts end where the host is about to wait for a key.
+// In order: the start-up to the _kbhit of the set-up, the first screen, one for each key, then
+// the rest of the Escape key after its short wait, and the end of the program.
+bool countInstructions(const Options& o, const KeyScript& script, const std::string& work,
+                       std::vector<FrameRow>* rows, std::string* error) {
+    std::vector<long long> parts;
+    if (!profileParts(gameLaunch(script.clock, o.game), "*waitForInput*", script.keys, work, "frames", &parts, error))
+        return false;
+    if (parts.size() != script.keys.size() + 3) {
+        *error = "callgrind wrote " + std::to_string(parts.size()) + " profile parts for " +
+                 std::to_string(script.keys.size()) + " keys";
+        return false;
+    }
+    for (size_t i = 0; i < rows->size(); ++i) (*rows)[i].instructions = parts[i + 1];
+    rows->back().instructions += parts.back();
+    return true;
+}
+
+// Instructions from the start until the first wait for a key, the first frame written.
+bool startInstructions(const Options& o, const std::string& work, Figures* f, std::string* error) {
+    const std::vector<ScriptKey> escape = {{FrameKind::exit, keys::escape}};
+    std::vector<long long> parts;
+    // The game: to the _kbhit of its set-up, then to its first wait for a key.
+    if (!profileParts(gameLaunch(std::nullopt, o.game), "*waitForInput*", escape, work, "start-game", &parts, error))
+        return false;
+    if (parts.size() < 3) {
+        *error = "callgrind wrote " + std::to_string(parts.size()) + " profile parts for the game's start";
+        return false;
+    }
+    f->gameStartInstructions = parts[0] + parts[1];
+    // The trivial program: to its read of the key.
+    if (!profileParts(gameLaunch(std::nullopt, o.trivial), "read", escape, work, "start-trivial", &parts, error))
+        return false;
+    if (parts.size() != 2) {
+        *error = "callgrind wrote " + std::to_string(parts.size()) + " profile parts for the trivial program";
+        return false;
+    }
+    f->trivialStartInstructions = parts[0];
+    return true;
+}
+
+bool measurePeaks(const Options& o, const KeyScript& script, long firstPeak, Figures* f, std::string* error) {
     struct MemoryRun {
-        const char* name;
-        std::vector<std::string> program;
-        std::vector<std::string> env;
+        const char* what;
+        Launch launch;
         std::vector<ScriptKey> keys;
     };
-    std::vector<ScriptKey> escapeOnly = {{FrameKind::exit, "\x1b"}};
-    std::vector<std::string> noClock;
-    MemoryRun memoryRuns[] = {
-        {"dotgold, the whole key script (clock frozen by libfaketime)",
-         {o.setup.game},
-         frozenClock(o.setup, script->clock),
-         script->keys},
-        {"dotgold, moves, Enter and Escape (no libfaketime)",
-         {o.setup.game},
-         noClock,
-         fieldFreeKeys()},
-        {"trivial C++ program: one frame, one key", {o.setup.trivial}, noClock, escapeOnly},
+    const MemoryRun memoryRuns[] = {
+        {"dotgold, the whole key script (clock frozen by libfaketime)", gameLaunch(script.clock, o.game), script.keys},
+        {"dotgold, moves, Enter and Escape (no libfaketime)", gameLaunch(std::nullopt, o.game), fieldFreeKeys()},
+        {"trivial C++ program: one frame, one key", gameLaunch(std::nullopt, o.trivial),
+         {{FrameKind::exit, keys::escape}}},
     };
+    const int repeats = o.check ? 1 : 5;
     for (const MemoryRun& m : memoryRuns) {
-        std::vector<double> kib;
-        for (int i = 0; i < memoryReps; ++i) {
-            long k = 0;
-            if (!peakMemory(o.setup, m.program, m.env, m.keys, &k, &error))
-                return fail(m.name, error);
-            kib.push_back((double)k);
+        Runs runs{m.what, {}};
+        // The key script's own run is the first of the first row.
+        if (f->peakMemoryKb.empty()) runs.values.push_back((double)firstPeak);
+        while ((int)runs.values.size() < repeats) {
+            Played played;
+            if (!play(m.launch, m.keys, &played, error)) return false;
+            runs.values.push_back((double)played.peakKb);
         }
-        printf("| %s | %d | %.0f | %.0f | %.0f |\n", m.name, memoryReps, percentile(kib, 0),
-               percentile(kib, 0.5), percentile(kib, 1));
-        if (o.quick) break;
+        f->peakMemoryKb.push_back(runs);
+        if (o.check) break;
+    }
+    return true;
+}
+
+bool measureStartups(const Options& o, Figures* f, std::string* error) {
+    Runs game{"dotgold", {}}, trivial{"trivial C++ program", {}};
+    const int runs = o.check ? 1 : o.runs;
+    // Taken in turns, so that whatever else the machine does falls on both alike.
+    for (int i = 0; i < runs; ++i) {
+        double micros = 0;
+        if (!startupMicros(gameLaunch(std::nullopt, o.game), &micros, error)) return false;
+        game.values.push_back(micros);
+        if (!startupMicros(gameLaunch(std::nullopt, o.trivial), &micros, error)) return false;
+        trivial.values.push_back(micros);
+    }
+    f->startupMicros = {game, trivial};
+    return true;
+}
+
+int runBenchmark(const Options& o, const std::string& work) {
+    std::optional<KeyScript> script = benchmarkScript(searchFrom, searchSpan);
+    if (!script) return fail("key script", "no clock value gives a field the script fits");
+    Figures f;
+    f.when = today();
+    f.cores = (int)sysconf(_SC_NPROCESSORS_ONLN);
+    f.script = *script;
+
+    std::string error;
+    Played played;
+    if (!play(gameLaunch(script->clock, o.game), script->keys, &played, &error)) return fail("key script run", error);
+    if (!frameRows(*script, played, true, &f.frames, &error)) return fail("lower bound", error);
+    // The same keys in a C locale: no UTF-8, the glyphs in ASCII and DEC Special Graphics.
+    Launch eightBit = gameLaunch(script->clock, o.game);
+    eightBit.env.push_back("LC_ALL=C");
+    eightBit.utf8 = false;
+    Played playedEightBit;
+    if (!play(eightBit, script->keys, &playedEightBit, &error)) return fail("key script run in a C locale", error);
+    if (!frameRows(*script, playedEightBit, false, &f.framesEightBit, &error))
+        return fail("lower bound in a C locale", error);
+    if (!o.check) {
+        if (!countInstructions(o, *script, work, &f.frames, &error)) return fail("callgrind run", error);
+        if (!startInstructions(o, work, &f, &error)) return fail("callgrind start-up", error);
+    }
+    if (!measurePeaks(o, *script, played.peakKb, &f, &error)) return fail("peak memory", error);
+    if (!measureStartups(o, &f, &error)) return fail("start-up", error);
+
+    const std::string section = report(f);
+    // The check, a test, says nothing when it passes.
+    if (!o.check) {
+        printf("%s\nCommands run, each in an 80 x 25 pseudo-terminal, keys typed one at a time once the program "
+               "waits for the next:\n\n",
+               section.c_str());
+        for (const std::string& c : commandsRun()) printf("    %s\n", c.c_str());
     }
 
-    std::vector<double> game, trivial;
-    for (int i = 0; i < o.runs; ++i) {
-        if (!startupTimes({o.setup.game}, noClock, 1, &game, &error))
-            return fail("start-up", error);
-        if (!startupTimes({o.setup.trivial}, noClock, 1, &trivial, &error))
-            return fail("start-up of the trivial program", error);
+    const std::string readme = readFile(o.readme);
+    if (o.check) {
+        std::string d = frameDifferences(readme, utf8Heading, f.frames) +
+                        frameDifferences(readme, eightBitHeading, f.framesEightBit);
+        if (!d.empty())
+            return fail("check of " + o.readme, "the figures there are not those measured now:\n" + d +
+                                                    "Refresh them with: " + refresh);
     }
-    printf(
-        "\n| start-up to the first frame (fork to first byte at the terminal), microseconds "
-        "| runs | least | median | 90th percentile | most |\n|---|---:|---:|---:|---:|---:|\n");
-    printTimes("dotgold", game);
-    printTimes("trivial C++ program", trivial);
-    printf("\nDifference: least %.0f, median %.0f microseconds.\n",
-           percentile(game, 0) - percentile(trivial, 0),
-           percentile(game, 0.5) - percentile(trivial, 0.5));
-    if (!o.quick) {
-        long long gameStart = 0, trivialStart = 0;
-        if (!startupInstructions(o.setup, &gameStart, &trivialStart, &error))
-            return fail("callgrind start-up", error);
-        printf(
-            "Instructions from the start to the wait for the first key, the first frame written "
-            "(callgrind, no libfaketime): dotgold %s, trivial C++ program %s.\n",
-            thousands(gameStart).c_str(), thousands(trivialStart).c_str());
+    if (o.update) {
+        std::string updated;
+        if (!withFigures(readme, section, &updated, &error)) return fail(o.readme, error);
+        std::ofstream out(o.readme, std::ios::binary);
+        if (!(out << updated)) return fail(o.readme, strerror(errno));
+        printf("\nWritten into %s.\n", o.readme.c_str());
     }
-    printCommands();
     return 0;
 }
 
@@ -299,18 +264,19 @@ int runBenchmark(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!parseOptions(argc, argv, &o)) {
-        fprintf(stderr,
-                "usage: %s [--quick] [--keep] [--game PATH] [--trivial PATH] [--faketime LIB] "
-                "[--runs N]\n",
+        fprintf(stderr, "usage: %s [--update-readme | --check-readme] [--keep] [--runs N] [--game PATH] [--trivial PATH]\n",
                 argv[0]);
         return 2;
     }
-    o.setup.work = makeWorkDirectory();
-    if (o.setup.work.empty()) return fail("work directory", strerror(errno));
-    int status = runBenchmark(o);
-    if (status == 0 && !o.keep)
-        removeWorkDirectory(o.setup.work);
-    else
-        fprintf(stderr, "dotgold_bench: logs in %s\n", o.setup.work.c_str());
+    const char* tmp = getenv("TMPDIR");
+    std::string work = std::string(tmp && *tmp ? tmp : "/tmp") + "/dotgold-bench.XXXXXX";
+    if (!mkdtemp(&work[0])) return fail("work directory", strerror(errno));
+    int status = runBenchmark(o, work);
+    if (o.keep) {
+        fprintf(stderr, "dotgold_bench: callgrind profiles in %s\n", work.c_str());
+    } else {
+        std::error_code ignored;
+        std::filesystem::remove_all(work, ignored);
+    }
     return status;
 }

@@ -13,21 +13,10 @@
 #include "placements.h"
 
 // What a frame shows, for the table.
-enum class FrameKind {
-    firstScreen,
-    right,
-    left,
-    up,
-    down,
-    nothing,
-    listing,
-    walk,
-    burst,
-    clear,
-    exit
-};
+enum class FrameKind { firstScreen, right, left, up, down, nothing, listing, walk, burst, clear, exit };
 
 const char* nameOf(FrameKind kind);
+bool isMove(FrameKind kind);
 
 struct ScriptKey {
     FrameKind kind;     // of the frame that answers the key

@@ -38,7 +38,7 @@ bool ScreenBuffer::setCursor(int x, int y) {
     return true;
 }
 
-void ScreenBuffer::bringWindowToCursor() {
+void ScreenBuffer::moveWindowToCursor() {
     int cols = window_.right - window_.left + 1;
     int rows = window_.bottom - window_.top + 1;
     window_.left = followAxis(window_.left, cols, cursor_.x, width_);

@@ -109,7 +109,14 @@ private:
     void put(uint8_t ch);
     void newline();
     void scrollUp();
-    void bringWindowToCursor();
+    // Called at every cursor move, so the cursor inside the window, as nearly always, costs
+    // only the test.
+    void bringWindowToCursor() {
+        if (cursor_.x < window_.left || cursor_.x > window_.right || cursor_.y < window_.top ||
+            cursor_.y > window_.bottom)
+            moveWindowToCursor();
+    }
+    void moveWindowToCursor();
 
     int width_;
     int height_;

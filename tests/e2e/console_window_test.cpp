@@ -29,7 +29,10 @@ TEST(ConsoleWindow, FollowsTheWalkDownAndBackUpInA40By12Terminal) {
         },
         searchFrom, searchSpan);
     ASSERT_TRUE(clock) << "no clock value leaves column 5 clear";
-    GameRun run(*clock, cols, rows);
+    Launch launch = gameLaunch(*clock);
+    launch.cols = cols;
+    launch.rows = rows;
+    GameRun run(*clock, launch);
     ASSERT_TRUE(run.start()) << run.why();
 
     // The whole buffer as the game has drawn it, and what the terminal must show of it.
@@ -43,7 +46,7 @@ TEST(ConsoleWindow, FollowsTheWalkDownAndBackUpInA40By12Terminal) {
     for (Cell c : walkPath(lowest, highest)) path.push_back(c);
     for (Cell next : path) {
         SCOPED_TRACE("to row " + std::to_string(next.y));
-        ASSERT_TRUE(run.press(walkKeys(at, next))) << run.why();
+        ASSERT_TRUE(run.press(walkBytes(at, next))) << run.why();
         buffer = afterMove(buffer, at, next, none, grey);
         at = next;
         EXPECT_EQ(buffer.window(0, windowTop(at), cols, rows).differences(run.screen()), "")

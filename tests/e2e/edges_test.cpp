@@ -49,9 +49,9 @@ TEST_P(EdgeOfTheField, APushPastItCollectsNothingAndThePlayerStaysOnIt) {
 INSTANTIATE_TEST_SUITE_P(
     Edges, EdgeOfTheField,
     ::testing::Values(Edge{"Left", [](Cell c) { return c.x == 1; }, keys::left, 12},
-                      Edge{"Right", [](Cell c) { return c.x == 60; }, keys::right, 62},
+                      Edge{"Right", [](Cell c) { return c.x == fieldCols; }, keys::right, 62},
                       Edge{"Top", [](Cell c) { return c.y == 1; }, keys::up, 40},
-                      Edge{"Bottom", [](Cell c) { return c.y == 20; }, keys::down, 20}),
+                      Edge{"Bottom", [](Cell c) { return c.y == fieldRows; }, keys::down, 20}),
     [](const ::testing::TestParamInfo<Edge>& info) { return std::string(info.param.name); });
 
 }  // namespace

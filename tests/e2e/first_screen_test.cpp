@@ -35,7 +35,7 @@ TEST_P(FirstScreen, ShowsTheFieldAndEscapeLeavesScreenAndTerminalAsTheyWere) {
 
     ASSERT_TRUE(run.pressEscapeToEnd()) << run.why();
     EXPECT_EQ(run.pty().describeStatus(), "exit 0");
-    EXPECT_EQ(modesDifference(run.pty().modesBefore(), run.pty().modesAfter()), "");
+    EXPECT_EQ(modesDifference(run.pty().modesBefore(), run.pty().modesNow()), "");
     EXPECT_EQ(first.differences(run.screen()), "") << "Escape must leave the screen as it was";
     EXPECT_EQ(run.screen().cursorX(), 0);
     EXPECT_EQ(run.screen().cursorY(), 10);

@@ -1,5 +1,5 @@
-// One run of the built game in a pseudo-terminal (80 x 25 unless told otherwise), its clock
-// frozen at a chosen second so that its field is known before it starts.
+// One run of the built game in an 80 x 25 pseudo-terminal, its clock frozen at a chosen second
+// so that its field is known before it starts.
 #ifndef DOTGOLD_E2E_GAME_RUN_H
 #define DOTGOLD_E2E_GAME_RUN_H
 
@@ -7,18 +7,18 @@
 
 #include <string>
 
+#include "frozen_clock.h"
+#include "game_launch.h"
 #include "placements.h"
 #include "pty_session.h"
 #include "terminal_keys.h"
 
-// The first clock value the tests search from: 2026-01-01 00:00:00 UTC.
-const time_t searchFrom = 1767225600;
-// How far they search: about two months of seconds.
-const long searchSpan = 5000000;
-
 class GameRun {
 public:
-    explicit GameRun(time_t clock, int cols = 80, int rows = 25);
+    // The game as gameLaunch(clock) starts it (game_launch.h).
+    explicit GameRun(time_t clock);
+    // launch: gameLaunch(clock), changed as a test needs (another size, more environment).
+    GameRun(time_t clock, Launch launch);
 
     // Starts the game and waits for its first key wait. False, with why() telling, on failure.
     bool start();

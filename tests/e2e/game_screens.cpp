@@ -2,22 +2,14 @@
 
 #include <string>
 
-#include "walks.h"
-
 void drawStatus(Picture& p, Progress progress, int fg) {
-    p.put(Cell{50, 1}, "Score: " + std::to_string(progress.score), fg);
-    p.put(Cell{1, 1}, "items.numberOfDots = " + std::to_string(progress.dots), fg);
-    p.put(Cell{1, 2}, std::string("Have gold == ") + (progress.gold ? "1" : "0"), fg);
+    for (const PlacedText& t : statusTexts(progress)) p.put(t.at, t.text, fg);
 }
 
 void drawPlayer(Picture& p, Cell at, int fg) { p.put(at, smileyGlyph, fg); }
 
 void drawListing(Picture& p, const Placements& field, int fg) {
-    for (int i = 0; i < 3; ++i) {
-        std::string n = std::to_string(i + 1);
-        p.put(Cell{1, 4 + 2 * i}, "dot " + n + " Xpos: " + std::to_string(field.dots[i].x), fg);
-        p.put(Cell{1, 5 + 2 * i}, "dot " + n + " Ypos: " + std::to_string(field.dots[i].y), fg);
-    }
+    for (const PlacedText& t : listing(field)) p.put(t.at, t.text, fg);
 }
 
 Picture firstScreen(const Placements& field) {
@@ -25,7 +17,7 @@ Picture firstScreen(const Placements& field) {
     p.put(Cell{1, 1}, "1", grey);  // the area marker, which the first status text covers
     for (Cell dot : field.dots) p.put(dot, '*', grey);
     p.put(field.gold, '=', yellow);
-    drawStatus(p, Progress{0, false, 0}, grey);
+    drawStatus(p, atStart, grey);
     drawPlayer(p, startCell, grey);
     return p;
 }

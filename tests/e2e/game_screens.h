@@ -4,13 +4,7 @@
 
 #include "picture.h"
 #include "placements.h"
-
-// How far a game has got, as its status texts show it.
-struct Progress {
-    int dots;
-    bool gold;
-    int score;
-};
+#include "status_texts.h"
 
 void drawStatus(Picture& p, Progress progress, int fg);
 void drawPlayer(Picture& p, Cell at, int fg);

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Letters, LetterKey,
 // The gold a few steps away, nothing on the way, and nothing on the cell right of it.
 bool goldNearWithRoomRightOfIt(const Placements& f) {
     Cell right{f.gold.x + 1, f.gold.y};
-    return f.gold != startCell && itemsAt(f, f.gold) == 1 && !underStatusText(f.gold) && f.gold.x < 60 &&
+    return f.gold != startCell && itemsAt(f, f.gold) == 1 && !underStatusText(f.gold) && f.gold.x < fieldCols &&
            itemsAt(f, right) == 0 && walkLength(startCell, f.gold) <= 10 &&
            walkIsClear(f, startCell, f.gold, {f.gold});
 }
@@ -94,7 +94,7 @@ protected:
         run.reset(new GameRun(*clock));
         ASSERT_TRUE(run->start()) << run->why();
         gold = run->field().gold;
-        ASSERT_TRUE(run->press(walkKeys(startCell, gold))) << run->why();
+        ASSERT_TRUE(run->press(walkBytes(startCell, gold))) << run->why();
         ASSERT_EQ(burstScreen().differences(run->screen()), "") << run->why();
     }
     std::unique_ptr<GameRun> run;

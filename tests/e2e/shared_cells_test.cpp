@@ -61,7 +61,7 @@ TEST(SharedCells, ADotWithTheGoldGivesSixHundredInOneMove) {
     std::vector<Cell> path = walkPath(startCell, gold);
     Cell beside = path.size() >= 2 ? path[path.size() - 2] : startCell;
     ASSERT_TRUE(walk(*run, startCell, beside, Progress{0, false, 0}, Progress{0, false, 0}, grey));
-    ASSERT_TRUE(run->press(walkKeys(beside, gold))) << run->why();
+    ASSERT_TRUE(run->press(walkBytes(beside, gold))) << run->why();
     EXPECT_EQ(burstScreen().differences(run->screen()), "") << run->why();
     ASSERT_TRUE(run->press("x")) << run->why();
     EXPECT_EQ(clearedScreen(Progress{1, true, 600}, gold, white).differences(run->screen()), "") << run->why();

@@ -25,7 +25,7 @@ Picture afterMove(Picture before, Cell from, Cell to, Progress after, int fg) {
                                 Progress arrival, int fg) {
     Cell at = from;
     for (Cell next : walkPath(from, to)) {
-        auto r = step(run, walkKeys(at, next), at, next, next == to ? arrival : during, fg);
+        auto r = step(run, walkBytes(at, next), at, next, next == to ? arrival : during, fg);
         if (!r) return r;
         at = next;
     }

@@ -37,7 +37,9 @@ TEST_P(WholeGame, ListingEveryDotTheGoldThenEscape) {
     const int rows = GetParam();
     auto clock = findClock(shortTourInOrder, searchFrom, searchSpan);
     ASSERT_TRUE(clock) << "no clock value gives a short tour";
-    GameRun run(*clock, 80, rows);
+    Launch launch = gameLaunch(*clock);
+    launch.rows = rows;
+    GameRun run(*clock, launch);
     ASSERT_TRUE(run.start()) << run.why();
     const Placements& f = run.field();
 
@@ -58,7 +60,7 @@ TEST_P(WholeGame, ListingEveryDotTheGoldThenEscape) {
     std::vector<Cell> path = walkPath(at, f.gold);
     Cell besideGold = path.size() >= 2 ? path[path.size() - 2] : at;
     ASSERT_TRUE(walk(run, at, besideGold, Progress{3, false, 300}, Progress{3, false, 300}, grey));
-    ASSERT_TRUE(run.press(walkKeys(besideGold, f.gold))) << run.why();
+    ASSERT_TRUE(run.press(walkBytes(besideGold, f.gold))) << run.why();
     EXPECT_EQ(burstScreen(rows).differences(run.screen()), "") << run.why();
     EXPECT_EQ(run.screen().cursorX(), 0);
     EXPECT_EQ(run.screen().cursorY(), rows - 1);
@@ -69,8 +71,8 @@ TEST_P(WholeGame, ListingEveryDotTheGoldThenEscape) {
         << run.why();
 
     // The burst left white set: the player, the listing and the status texts stay white.
-    Cell next{f.gold.x < 60 ? f.gold.x + 1 : f.gold.x - 1, f.gold.y};
-    ASSERT_TRUE(step(run, f.gold.x < 60 ? keys::right : keys::left, f.gold, next, all, white));
+    Cell next{f.gold.x < fieldCols ? f.gold.x + 1 : f.gold.x - 1, f.gold.y};
+    ASSERT_TRUE(step(run, f.gold.x < fieldCols ? keys::right : keys::left, f.gold, next, all, white));
     ASSERT_TRUE(run.press(keys::enter)) << run.why();
     EXPECT_EQ(listingScreen(f, all, next, white, rows).differences(run.screen()), "")
         << run.why();
@@ -82,7 +84,7 @@ TEST_P(WholeGame, ListingEveryDotTheGoldThenEscape) {
 
     ASSERT_TRUE(run.pressEscapeToEnd()) << run.why();
     EXPECT_EQ(run.pty().describeStatus(), "exit 0");
-    EXPECT_EQ(modesDifference(run.pty().modesBefore(), run.pty().modesAfter()), "");
+    EXPECT_EQ(modesDifference(run.pty().modesBefore(), run.pty().modesNow()), "");
     EXPECT_EQ(last.differences(run.screen()), "") << "Escape must leave the screen as it was";
 }
 

@@ -1,17 +1,20 @@
 // Whatever the terminal sends, the game neither crashes nor hangs, takes no byte of an escape
 // sequence for a key of its own, keeps its score straight and its memory flat.
+#include <ctype.h>
 #include <stdint.h>
+#include <stdlib.h>
 
 #include <random>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "terminal_run.h"
+#include "picture.h"
+#include "runs.h"
+#include "status_texts.h"
+#include "terminal_keys.h"
 
 namespace {
 
-const std::string rightArrow = "\x1b[C";
 const uint32_t smiley = 0x263A;
 
 // Each is sent alone into a game that waits for a key, and is taken whole or dropped: a byte of
@@ -19,50 +22,60 @@ const uint32_t smiley = 0x263A;
 // and change the screen. Some are cut short, so that only the pause after them settles them.
 struct BadInput {
     const char* name;
+    const char* what;
     std::string bytes;
 };
 
+void PrintTo(const BadInput& b, std::ostream* os) { *os << b.what; }
+
 const BadInput badInputs[] = {
-    {"unknown finals", "\x1b[5K\x1b[2P\x1b[3H\x1b[7M\x1bO5M"},
-    {"intermediate bytes", "\x1b[1 P\x1b[!H\x1b[%M\x1bO K"},
-    {"private markers and sub-parameters", "\x1b[?1;2H\x1b[>0;276;0K\x1b[1:2H\x1b[=5P\x1b[<1M"},
-    {"the terminal's own reports", "\x1b[12;40R\x1b[I\x1b[O\x1b[?62;22c\x1b[0n\x1b[200~\x1b[201~"},
-    {"an overlong parameter list", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20H"},
-    {"numbers too large", "\x1b[99999999999999999999999999P\x1b[1;99999999999999999999K"},
-    {"a sequence thousands of bytes long",
+    {"UnknownFinals", "unknown finals", "\x1b[5K\x1b[2P\x1b[3H\x1b[7M\x1bO5M"},
+    {"IntermediateBytes", "intermediate bytes", "\x1b[1 P\x1b[!H\x1b[%M\x1bO K"},
+    {"PrivateMarkersAndSubParameters", "private markers and sub-parameters",
+     "\x1b[?1;2H\x1b[>0;276;0K\x1b[1:2H\x1b[=5P\x1b[<1M"},
+    {"TheTerminalsOwnReports", "the terminal's own reports",
+     "\x1b[12;40R\x1b[I\x1b[O\x1b[?62;22c\x1b[0n\x1b[200~\x1b[201~"},
+    {"AnOverlongParameterList", "an overlong parameter list",
+     "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20H"},
+    {"NumbersTooLarge", "numbers too large", "\x1b[99999999999999999999999999P\x1b[1;99999999999999999999K"},
+    {"ASequenceThousandsOfBytesLong", "a sequence thousands of bytes long",
      "\x1b[" + std::string(5000, '9') + "M\x1b[" + std::string(5000, ';') + "H"},
-    {"mouse reports", "\x1b[M HK\x1b[MPMK\x1b[<0;72;80M\x1b[<0;75;13m"},
-    {"Alt with the game's keys", "\x1bH\x1bP\x1bK\x1bM\x1b\r"},
-    {"arrows with Ctrl, Alt or Meta", "\x1b[1;5A\x1b[1;3B\x1b[1;9C\x1b[1;16D\x1bOa\x1bOb"},
-    {"keys the game has no use for",
+    {"MouseReports", "mouse reports", "\x1b[M HK\x1b[MPMK\x1b[<0;72;80M\x1b[<0;75;13m"},
+    {"AltWithTheGamesKeys", "Alt with the game's keys", "\x1bH\x1bP\x1bK\x1bM\x1b\r"},
+    {"ArrowsWithCtrlAltOrMeta", "arrows with Ctrl, Alt or Meta",
+     "\x1b[1;5A\x1b[1;3B\x1b[1;9C\x1b[1;16D\x1bOa\x1bOb"},
+    {"KeysTheGameHasNoUseFor", "keys the game has no use for",
      "\x1bOP\x1bOQ\x1b[15~\x1b[24~\x1b[1;5P\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[Z\x1b[[A\x1b[[E"},
-    {"cut short: ESC [", "\x1b["},
-    {"cut short: ESC O", "\x1bO"},
-    {"cut short: parameters", "\x1b[1;5"},
-    {"cut short: a mouse report", "\x1b[M "},
-    {"cut short: a linux console function key", "\x1b[["},
-    {"UTF-8 characters, some with code page 437 codes below 128", u8"é€😀←♪☺▓"},
-    {"malformed UTF-8", "\x80\xbf\xc0\x8d\xe0\x80\x8d\xed\xa0\x80\xf4\x90\x80\x80\xfe\xff"},
-    {"UTF-8 cut short", "\xe2\x82"},
+    {"CutShortEscBracket", "cut short: ESC [", "\x1b["},
+    {"CutShortEscO", "cut short: ESC O", "\x1bO"},
+    {"CutShortParameters", "cut short: parameters", "\x1b[1;5"},
+    {"CutShortAMouseReport", "cut short: a mouse report", "\x1b[M "},
+    {"CutShortALinuxConsoleFunctionKey", "cut short: a linux console function key", "\x1b[["},
+    {"Utf8CharactersSomeWithCodesBelow128", "UTF-8 characters, some with code page 437 codes below 128",
+     u8"é€😀←♪☺▓"},
+    {"MalformedUtf8", "malformed UTF-8", "\x80\xbf\xc0\x8d\xe0\x80\x8d\xed\xa0\x80\xf4\x90\x80\x80\xfe\xff"},
+    {"Utf8CutShort", "UTF-8 cut short", "\xe2\x82"},
 };
 
-TEST(BadInput, NoneIsTakenForTheGamesKeys) {
-    TerminalRun run(game(quietClock()));
+class BadInputAlone : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputAlone, IsNotTakenForTheGamesKeysAndTheNextKeyStillCounts) {
+    PtySession run(gameLaunch(quietClock()));
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     const Picture before = Picture::of(run.screen());
-    ASSERT_EQ(before.at(4, 9).glyph, smiley);
-    for (const BadInput& bad : badInputs) {
-        SCOPED_TRACE(bad.name);
-        run.send(bad.bytes);
-        ASSERT_TRUE(run.waitIdle()) << run.why();
-        EXPECT_EQ(before.differences(Picture::of(run.screen())), "");
-    }
-    // And the keys after them still count.
-    run.send(rightArrow);
+    ASSERT_EQ(before.at(startCell.x - 1, startCell.y - 1).glyph, smiley);
+    run.send(GetParam().bytes);
     ASSERT_TRUE(run.waitIdle()) << run.why();
-    EXPECT_EQ(run.screen().codePoint(5, 9), smiley) << run.screen().dump();
+    EXPECT_EQ(before.differences(Picture::of(run.screen())), "");
+    // And the key after it still counts.
+    run.send(keys::right);
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    EXPECT_EQ(run.screen().codePoint(startCell.x, startCell.y - 1), smiley) << run.screen().dump();
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BadInputAlone, ::testing::ValuesIn(badInputs),
+                         [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 // Random bytes, with escape sequences whole and broken among them, in pieces that end between
 // two of them. Left out: the bytes the terminal turns into signals (Ctrl+C, Ctrl+Z, Ctrl+\)
@@ -101,20 +114,28 @@ struct Status {
     long score = -1;
 };
 
+// The number a status text shows after its words, where the game prints it; -1 when the screen
+// shows other words there.
+long numberIn(const VtermScreen& s, const PlacedText& atStartText) {
+    // The text as a game that has collected nothing prints it, its number a single 0.
+    const std::string words = atStartText.text.substr(0, atStartText.text.size() - 1);
+    std::string shown = s.text(atStartText.at.x - 1, atStartText.at.y - 1, (int)words.size() + 5);
+    if (shown.compare(0, words.size(), words) != 0 || !isdigit((unsigned char)shown[words.size()])) return -1;
+    return atol(shown.c_str() + words.size());
+}
+
 // The three status texts, rows 1 and 2.
 Status statusOn(const VtermScreen& s) {
+    const std::vector<PlacedText> texts = statusTexts(atStart);
     Status st;
-    std::string dots = s.text(0, 0, 22), gold = s.text(0, 1, 14), score = s.text(49, 0, 12);
-    if (dots.compare(0, 21, "items.numberOfDots = ") == 0 && isdigit((unsigned char)dots[21]))
-        st.dots = dots[21] - '0';
-    if (gold.compare(0, 13, "Have gold == ") == 0 && isdigit((unsigned char)gold[13]))
-        st.gold = gold[13] - '0';
-    if (score.compare(0, 7, "Score: ") == 0) std::istringstream(score.substr(7)) >> st.score;
+    st.score = numberIn(s, texts[0]);
+    st.dots = (int)numberIn(s, texts[1]);
+    st.gold = (int)numberIn(s, texts[2]);
     return st;
 }
 
 TEST(BadInput, ARandomBurstLeavesTheGameSoundAndItsMemoryFlat) {
-    TerminalRun run(game(quietClock()));
+    PtySession run(gameLaunch(quietClock()));
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     const Memory before = memoryOf(run.pid());

@@ -3,19 +3,20 @@
 // with the terminal, never shrinks below 80 x 25 and loses nothing.
 #include <gtest/gtest.h>
 
+#include "frozen_clock.h"
+#include "picture.h"
 #include "placements.h"
-#include "terminal_run.h"
+#include "runs.h"
+#include "terminal_keys.h"
 
 namespace {
 
-const std::string downArrow = "\x1b[B";
-const std::string rightArrow = "\x1b[C";
 const uint32_t shade = 0x2593;  // character 178, the gold's burst
 
 // Each resize comes while the game waits for a key, and the terminal has lost its picture (as
 // many do when they change size): only a repaint from the buffer brings it back.
 TEST(Resize, RepaintsTheBufferWhileTheGameWaits) {
-    TerminalRun run(game(quietClock()));
+    PtySession run(gameLaunch(quietClock()));
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     const Picture first = Picture::of(run.screen());
@@ -41,7 +42,7 @@ TEST(Resize, RepaintsTheBufferWhileTheGameWaits) {
         SCOPED_TRACE(std::to_string(size.cols) + " x " + std::to_string(size.rows));
         run.screen().feed("\x1b[H\x1b[2J");
         run.resize(size.cols, size.rows);
-        ASSERT_EQ(run.waitForPicture(size.shows), "");
+        ASSERT_EQ(waitForPicture(run, size.shows), "");
         ASSERT_TRUE(run.waitIdle()) << run.why();
     }
 }
@@ -49,20 +50,21 @@ TEST(Resize, RepaintsTheBufferWhileTheGameWaits) {
 // The gold's burst writes 3200 shade characters from the top-left corner on, going on in the
 // next row at the buffer's right edge: in a buffer grown to 100 x 30 its rows are 100 wide.
 TEST(Resize, TheBufferGrowsWithTheTerminal) {
+    const Cell rightOfStart{startCell.x + 1, startCell.y};
     auto clock = findClock(
-        [](const Placements& p) {
+        [&](const Placements& p) {
             for (const Cell& d : p.dots)
-                if (d == Cell{6, 10}) return false;
-            return p.gold == Cell{6, 10};
+                if (d == rightOfStart) return false;
+            return p.gold == rightOfStart;
         },
         searchFrom, searchSpan);
     ASSERT_TRUE(clock);
-    TerminalRun run(game(*clock));
+    PtySession run(gameLaunch(*clock));
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     run.resize(100, 30);
     ASSERT_TRUE(run.waitIdle()) << run.why();
-    run.send(rightArrow);
+    run.send(keys::right);
     ASSERT_TRUE(run.waitIdle()) << run.why();
 
     // 3200 shades are 32 rows of 100; the buffer's 30 rows scroll up three times for them and
@@ -92,16 +94,16 @@ TEST(Resize, ASmallTerminalPlaysTheSameGame) {
         [](const Placements& p) {
             int below = 0;
             for (const Cell& d : p.dots)
-                if (d.x == 5 && d.y > 10) ++below;
-            bool goldBelow = p.gold.x == 5 && p.gold.y > 10;
+                if (d.x == startCell.x && d.y > startCell.y) ++below;
+            bool goldBelow = p.gold.x == startCell.x && p.gold.y > startCell.y;
             return below == 1 && !goldBelow;
         },
         searchFrom, searchSpan);
     ASSERT_TRUE(clock);
     std::string downTo20;
-    for (int i = 0; i < 10; ++i) downTo20 += downArrow;
+    for (int i = 0; i < 10; ++i) downTo20 += keys::down;
 
-    TerminalRun large(game(*clock));
+    PtySession large(gameLaunch(*clock));
     ASSERT_TRUE(large.start()) << large.error();
     ASSERT_TRUE(large.waitIdle()) << large.why();
     const Picture largeFirst = Picture::of(large.screen());
@@ -114,19 +116,19 @@ TEST(Resize, ASmallTerminalPlaysTheSameGame) {
     ASSERT_EQ(largeLast.at(4, 19).glyph, 0x263Au);
     ASSERT_EQ(largeLast.cursorY, 20);
 
-    Launch smallTerminal = game(*clock);
+    Launch smallTerminal = gameLaunch(*clock);
     smallTerminal.cols = 50;
     smallTerminal.rows = 15;
-    TerminalRun small(smallTerminal);
+    PtySession small(smallTerminal);
     ASSERT_TRUE(small.start()) << small.error();
-    EXPECT_EQ(small.waitForPicture(largeFirst.part(0, 0, 50, 15)), "");
+    EXPECT_EQ(waitForPicture(small, largeFirst.part(0, 0, 50, 15)), "");
     ASSERT_TRUE(small.waitIdle()) << small.why();
     small.send(downTo20);
     ASSERT_TRUE(small.waitIdle()) << small.why();
     // The view has followed the cursor down: its last row is the cursor's, buffer row 21.
-    EXPECT_EQ(small.waitForPicture(largeLast.part(0, 6, 50, 15)), "");
+    EXPECT_EQ(waitForPicture(small, largeLast.part(0, 6, 50, 15)), "");
     small.resize(80, 25);
-    EXPECT_EQ(small.waitForPicture(largeLast), "");
+    EXPECT_EQ(waitForPicture(small, largeLast), "");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pty_session.h"
-#include "terminal_run.h"
+#include "picture.h"
+#include "runs.h"
 
 namespace {
 
@@ -22,71 +22,76 @@ int occurrences(const std::string& s, const std::string& part) {
 
 struct Stop {
     const char* name;
+    const char* what;
     bool ctrlZ;              // typed Ctrl+Z; otherwise SIGSTOP from elsewhere, which the game
                              // cannot catch, so that it finds out only when continued
     bool shellResetsModes;   // the shell gives the terminal its own modes while the job is stopped
     bool resizedWhileStopped;
 };
 
-const Stop stops[] = {
-    {"Ctrl+Z", true, false, false},
-    {"Ctrl+Z, the terminal resized while stopped", true, false, true},
-    {"SIGSTOP, the shell's own modes set meanwhile", false, true, false},
-};
+void PrintTo(const Stop& s, std::ostream* os) { *os << s.what; }
 
-TEST(Suspend, StoppedTheShellHasItsTerminalContinuedTheGameIsWholeAgain) {
-    for (const Stop& stop : stops) {
-        SCOPED_TRACE(stop.name);
-        TerminalRun run(gameAsJob(quietClock()));
-        ASSERT_TRUE(run.start()) << run.error();
-        ASSERT_TRUE(run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "Have gold == 0"; }))
+class SuspendedGame : public ::testing::TestWithParam<Stop> {};
+
+TEST_P(SuspendedGame, StoppedTheShellHasItsTerminalContinuedTheGameIsWholeAgain) {
+    const Stop& stop = GetParam();
+    PtySession run(gameAsJob(quietClock()));
+    ASSERT_TRUE(run.start()) << run.error();
+    ASSERT_TRUE(run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "Have gold == 0"; })) << run.why();
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    // The game, job_host's one child.
+    pid_t game = run.programUnderTest();
+    ASSERT_GT(game, 0);
+    ASSERT_NE(game, run.pid());
+    termios raw = run.keyModesNow();
+    Picture picture = Picture::of(run.screen());
+
+    // Twice: the second stop must work as the first did.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        spoilCursorAndColours(run.screen());
+        if (stop.ctrlZ)
+            run.send("\x1a", false);
+        else
+            kill(game, SIGSTOP);
+        ASSERT_TRUE(run.waitFor([](const VtermScreen& s) { return s.text(0, 0) == stoppedNotice; }))
             << run.why();
-        pid_t game = onlyChildOf(run.pid());
-        ASSERT_GT(game, 0);
-        run.watch(game);
-        ASSERT_TRUE(run.waitIdle()) << run.why();
-        termios raw = run.keyModesNow();
-        Picture picture = Picture::of(run.screen());
-
-        // Twice: the second stop must work as the first did.
-        for (int round = 1; round <= 2; ++round) {
-            SCOPED_TRACE("round " + std::to_string(round));
-            spoilCursorAndColours(run.screen());
-            if (stop.ctrlZ)
-                run.send("\x1a", false);
-            else
-                kill(game, SIGSTOP);
-            ASSERT_TRUE(run.waitFor([](const VtermScreen& s) { return s.text(0, 0) == stoppedNotice; }))
-                << run.why();
-            if (stop.ctrlZ) {
-                EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "")
-                    << "the terminal not given back while stopped";
-                EXPECT_TRUE(run.screen().cursorVisible());
-                // The shell's notice is in the terminal's own colours.
-                EXPECT_EQ(run.screen().foreground(0, 0), VtermScreen::terminalDefault);
-                EXPECT_EQ(run.screen().background(0, 0), VtermScreen::terminalDefault);
-            }
-            if (stop.shellResetsModes) run.setKeyModes(run.keyModesBefore());
-            if (stop.resizedWhileStopped && round == 1) {
-                run.resize(100, 30);
-                picture = picture.grown(100, 30);
-            }
-
-            run.send("fg\r", false);
-            EXPECT_EQ(run.waitForPicture(picture), "");
-            ASSERT_TRUE(run.waitIdle()) << run.why();
-            EXPECT_EQ(modesDifference(raw, run.keyModesNow()), "") << "raw mode not back";
-            // Drawn once: a second repaint would only make the screen flicker.
-            const std::string& t = run.transcript();
-            ASSERT_NE(t.rfind(continuedNotice), std::string::npos);
-            EXPECT_EQ(occurrences(t.substr(t.rfind(continuedNotice)), "Have gold == 0"), 1);
+        if (stop.ctrlZ) {
+            EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "")
+                << "the terminal not given back while stopped";
+            EXPECT_TRUE(run.screen().cursorVisible());
+            // The shell's notice is in the terminal's own colours.
+            EXPECT_EQ(run.screen().foreground(0, 0), VtermScreen::terminalDefault);
+            EXPECT_EQ(run.screen().background(0, 0), VtermScreen::terminalDefault);
+        }
+        if (stop.shellResetsModes) run.setKeyModes(run.keyModesBefore());
+        if (stop.resizedWhileStopped && round == 1) {
+            run.resize(100, 30);
+            picture = picture.grown(100, 30);
         }
 
-        run.send("\x1b");
-        ASSERT_TRUE(run.waitExit()) << run.why();
-        EXPECT_EQ(run.describeStatus(), "exit 0");
-        EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
+        run.send("fg\r", false);
+        EXPECT_EQ(waitForPicture(run, picture), "");
+        ASSERT_TRUE(run.waitIdle()) << run.why();
+        EXPECT_EQ(modesDifference(raw, run.keyModesNow()), "") << "raw mode not back";
+        // Drawn once: a second repaint would only make the screen flicker.
+        const std::string& t = run.transcript();
+        ASSERT_NE(t.rfind(continuedNotice), std::string::npos);
+        EXPECT_EQ(occurrences(t.substr(t.rfind(continuedNotice)), "Have gold == 0"), 1);
     }
+
+    run.send("\x1b");
+    ASSERT_TRUE(run.waitExit()) << run.why();
+    EXPECT_EQ(run.describeStatus(), "exit 0");
+    EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, SuspendedGame,
+    ::testing::Values(Stop{"CtrlZ", "Ctrl+Z", true, false, false},
+                      Stop{"CtrlZResizedWhileStopped", "Ctrl+Z, the terminal resized while stopped", true, false, true},
+                      Stop{"SigstopShellModesMeanwhile", "SIGSTOP, the shell's own modes set meanwhile", false, true,
+                           false}),
+    [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
 
 }  // namespace

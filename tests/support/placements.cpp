@@ -9,27 +9,19 @@ Placements placementsAt(time_t t) {
     srand((unsigned)t);
     Placements p;
     for (Cell& dot : p.dots) {
-        dot.x = rand() % 60 + 1;
-        dot.y = rand() % 20 + 1;
+        dot.x = rand() % fieldCols + 1;
+        dot.y = rand() % fieldRows + 1;
     }
-    p.gold.x = rand() % 60 + 1;
-    p.gold.y = rand() % 20 + 1;
+    p.gold.x = rand() % fieldCols + 1;
+    p.gold.y = rand() % fieldRows + 1;
     return p;
 }
 
 std::optional<time_t> findClock(const std::function<bool(const Placements&)>& want, time_t from,
-                                long count) {
+                                long count, const std::function<Placements(time_t)>& field) {
     for (long i = 0; i < count; ++i)
-        if (want(placementsAt(from + i))) return from + i;
+        if (want(field(from + i))) return from + i;
     return std::nullopt;
-}
-
-std::string fakeTimeString(time_t t) {
-    tm utc;
-    gmtime_r(&t, &utc);
-    char text[32];
-    strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
-    return text;
 }
 
 std::string describe(const Placements& p) {

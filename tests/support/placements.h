@@ -20,6 +20,12 @@ struct Cell {
 inline bool operator==(Cell a, Cell b) { return a.x == b.x && a.y == b.y; }
 inline bool operator!=(Cell a, Cell b) { return !(a == b); }
 
+// The field the items lie on and the player is held in: columns 1 to 60, rows 1 to 20.
+const int fieldCols = 60;
+const int fieldRows = 20;
+// Where the player starts.
+const Cell startCell{5, 10};
+
 struct Placements {
     Cell dots[3];
     Cell gold;
@@ -28,12 +34,11 @@ struct Placements {
 // The field of a game started at clock value t.
 Placements placementsAt(time_t t);
 
-// The first clock value from `from` on, within `count` seconds, whose field satisfies want.
-std::optional<time_t> findClock(const std::function<bool(const Placements&)>& want,
-                                time_t from, long count);
-
-// The clock value as libfaketime takes a frozen absolute time ("2026-01-01 00:00:00"), in UTC.
-std::string fakeTimeString(time_t t);
+// The first clock value from `from` on, within `count` seconds, whose field (as `field` places
+// it: this machine's game by default) satisfies want.
+std::optional<time_t> findClock(const std::function<bool(const Placements&)>& want, time_t from,
+                                long count,
+                                const std::function<Placements(time_t)>& field = placementsAt);
 
 std::string describe(const Placements& p);
 

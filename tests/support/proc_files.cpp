@@ -1,12 +1,14 @@
 #include "proc_files.h"
 
+#include <ctype.h>
 #include <dirent.h>
+#include <stdlib.h>
 
 #include <fstream>
 #include <sstream>
 
 std::string readFile(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
@@ -16,41 +18,60 @@ std::string procPath(pid_t pid, const std::string& entry) {
     return "/proc/" + std::to_string(pid) + "/" + entry;
 }
 
-unsigned long long bytesRead(pid_t pid) {
+std::vector<std::string> statFields(const std::string& statPath) {
+    std::string stat = readFile(statPath);
+    size_t close = stat.rfind(')');
+    std::vector<std::string> fields;
+    if (close == std::string::npos) return fields;
+    std::istringstream rest(stat.substr(close + 1));
+    for (std::string f; rest >> f;) fields.push_back(f);
+    return fields;
+}
+
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    DIR* dir = opendir("/proc");
+    if (!dir) return children;
+    while (dirent* entry = readdir(dir)) {
+        if (!isdigit((unsigned char)entry->d_name[0])) continue;
+        std::vector<std::string> fields = statFields(std::string("/proc/") + entry->d_name + "/stat");
+        if (fields.size() > 1 && atol(fields[1].c_str()) == pid) children.push_back((pid_t)atol(entry->d_name));
+    }
+    closedir(dir);
+    return children;
+}
+
+bool ioCounters(pid_t pid, IoCounters* counters) {
+    const std::pair<const char*, unsigned long long*> fields[] = {
+        {"rchar:", &counters->rchar},
+        {"wchar:", &counters->wchar},
+        {"syscr:", &counters->syscr},
+        {"syscw:", &counters->syscw},
+    };
     std::istringstream io(readFile(procPath(pid, "io")));
     std::string name;
     unsigned long long value = 0;
+    size_t found = 0;
     while (io >> name >> value)
-        if (name == "rchar:") return value;
-    return 0;
+        for (const auto& f : fields)
+            if (name == f.first) {
+                *f.second = value;
+                ++found;
+            }
+    return found == sizeof fields / sizeof fields[0];
 }
 
-bool asleepInCall(const std::string& dir, SystemCall* call) {
-    // The state letter comes after the command name, which may hold spaces and parentheses.
-    std::string stat = readFile(dir + "/stat");
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S')
-        return false;
-    std::istringstream text(readFile(dir + "/syscall"));
-    text >> call->number;
-    for (auto& a : call->arg) text >> std::hex >> a;
-    return bool(text);  // not so for "running", or a thread not in a system call
-}
-
-bool everyThread(pid_t pid, const std::function<bool(const std::string&)>& test) {
-    std::string tasks = procPath(pid, "task");
-    DIR* dir = opendir(tasks.c_str());
-    if (!dir) return false;
-    bool all = true;
-    int seen = 0;
-    while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        ++seen;
-        if (!test(tasks + "/" + entry->d_name)) {
-            all = false;
-            break;
-        }
+Memory memoryOf(pid_t pid) {
+    std::istringstream status(readFile(procPath(pid, "status")));
+    Memory m;
+    std::string line;
+    while (std::getline(status, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        long kb = -1;
+        fields >> name >> kb;
+        if (name == "VmRSS:") m.rssKb = kb;
+        if (name == "VmHWM:") m.hwmKb = kb;
     }
-    closedir(dir);
-    return all && seen > 0;
+    return m;
 }

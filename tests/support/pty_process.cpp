@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
-extern char** environ;
+#include "frozen_clock.h"
 
 bool openTerminal(int cols, int rows, int* master, int* slave, std::string* error) {
     winsize size{};
@@ -47,20 +47,6 @@ bool readAvailable(int fd, const std::function<void(const char*, size_t)>& take)
 void waitReadable(int fd, int ms) {
     pollfd in = {fd, POLLIN, 0};
     poll(&in, 1, ms);
-}
-
-std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        std::string name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const auto& x : extra)
-            if (x.substr(0, x.find('=')) == name) replaced = true;
-        if (!replaced) env.push_back(entry);
-    }
-    env.insert(env.end(), extra.begin(), extra.end());
-    return env;
 }
 
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
@@ -106,22 +92,23 @@ bool PtyProcess::spawn(const std::string& program, std::vector<std::string> argv
     }
     if (pid_ == 0) {
         close(execFailure[0]);
-        if (setup.allSignalsDefault) {
-            for (int s = 1; s < NSIG; ++s)
-                if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
-        } else {
-            signal(SIGPIPE, SIG_DFL);
-        }
+        for (int s = 1; s < NSIG; ++s)
+            if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
         for (int s : setup.ignored) signal(s, SIG_IGN);
         sigprocmask(SIG_SETMASK, &mask, nullptr);
-        if (setup.noCoreFile) {
-            rlimit noCore = {0, 0};
-            setrlimit(RLIMIT_CORE, &noCore);
+        rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        if (setup.controllingTerminal) {
+            // A new session with the pty slave as its controlling terminal, on fds 0, 1 and 2.
+            if (login_tty(slave_) != 0) _exit(126);
+        } else {
+            // A new session without one: a terminal already open does not become it.
+            setsid();
+            for (int fd = 0; fd <= 2; ++fd) dup2(slave_, fd);
         }
-        // A new session with the pty slave as its controlling terminal, on fds 0, 1 and 2.
-        if (login_tty(slave_) != 0) _exit(126);
-        if (setup.stdoutFd >= 0) dup2(setup.stdoutFd, STDOUT_FILENO);
         if (setup.stdinFd >= 0) dup2(setup.stdinFd, STDIN_FILENO);
+        if (setup.stdoutFd >= 0) dup2(setup.stdoutFd, STDOUT_FILENO);
+        if (setup.stderrFd >= 0) dup2(setup.stderrFd, STDERR_FILENO);
         execve(program.c_str(), args.data(), envp.data());
         int error = errno;
         ssize_t ignored = write(execFailure[1], &error, sizeof error);
@@ -168,9 +155,19 @@ bool PtyProcess::drain(const std::function<void(const char*, size_t)>& take) con
 
 bool PtyProcess::reapNow() {
     if (pid_ <= 0 || exited_) return false;
-    if (waitpid(pid_, &status_, WNOHANG) != pid_) return false;
-    exited_ = true;
+    // Ended but not yet reaped, it still has its counters to read, and its pid.
+    siginfo_t ended{};
+    if (waitid(P_PID, (id_t)pid_, &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != pid_)
+        return false;
+    ioCounters(pid_, &ioAtExit_);
+    reap();
     return true;
+}
+
+void PtyProcess::reap() {
+    removeFrozenClockLeftovers(pid_);
+    waitpid(pid_, &status_, 0);
+    exited_ = true;
 }
 
 void PtyProcess::killAndReap() {
@@ -178,8 +175,9 @@ void PtyProcess::killAndReap() {
     // The program leads a process group of its own: whatever it started goes with it.
     kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
-    waitpid(pid_, &status_, 0);
-    exited_ = true;
+    siginfo_t ended{};
+    waitid(P_PID, (id_t)pid_, &ended, WEXITED | WNOWAIT);
+    reap();
 }
 
 void PtyProcess::closeMaster() {

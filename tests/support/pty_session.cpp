@@ -1,97 +1,189 @@
 #include "pty_session.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <sstream>
 
-#include "proc_files.h"
+#include "environment.h"
+#include "waiting_for_input.h"
+
+PtySession::PtySession(Launch launch)
+    : launch_(std::move(launch)), screen_(new VtermScreen(launch_.cols, launch_.rows, launch_.utf8)) {}
+
+PtySession::~PtySession() {
+    // A job the program started leads a process group of its own: it goes too.
+    if (running() && programUnderTest_ > 0 && programUnderTest_ != proc_.pid()) kill(-programUnderTest_, SIGKILL);
+    proc_.killAndReap();
+    for (int fd : {outMaster_, outSlave_, fileFd_, pipeRead_, errorsRead_})
+        if (fd >= 0) close(fd);
+    if (!filePath_.empty()) unlink(filePath_.c_str());
+}
 
 namespace {
 
-// One thread asleep in a system call that waits for input with no time limit: then it stays
-// asleep until the test types something. A timed wait (the key decoder's pause after a lone
-// ESC, say) is not one: the thread wakes up by itself.
-bool asleepForGood(const std::string& taskDir) {
-    SystemCall call;
-    if (!asleepInCall(taskDir, &call)) return false;
-    const auto& arg = call.arg;
-    switch (call.number) {
-        case SYS_read:
-        case SYS_readv:
-            return true;
-        case SYS_poll:
-            return (int)arg[2] < 0;
-        case SYS_ppoll:
-            return arg[2] == 0;
-        case SYS_select:
-        case SYS_pselect6:
-            return arg[4] == 0;
-        case SYS_epoll_wait:
-        case SYS_epoll_pwait:
-            return (int)arg[3] < 0;
-        case SYS_futex: {
-            int op = (int)arg[1] & 127;  // without FUTEX_PRIVATE_FLAG and FUTEX_CLOCK_REALTIME
-            return (op == 0 /* FUTEX_WAIT */ || op == 9 /* FUTEX_WAIT_BITSET */) && arg[3] == 0;
-        }
-        default:
-            return false;
-    }
-}
-
-// Every thread of the process waits for good: nothing will happen until it gets input.
-bool blockedForGood(pid_t pid) { return everyThread(pid, asleepForGood); }
-
-}  // namespace
-
-PtySession::PtySession(std::string program, std::vector<std::string> args,
-                       std::vector<std::string> extraEnv, int cols, int rows)
-    : program_(std::move(program)),
-      args_(std::move(args)),
-      extraEnv_(std::move(extraEnv)),
-      screen_(cols, rows) {
-    if (args_.empty()) args_.push_back(program_);
-}
-
-PtySession::~PtySession() = default;
-
-bool PtySession::start() {
-    if (!proc_.open(screen_.cols(), screen_.rows())) {
-        error_ = proc_.error();
+// A pipe whose reading end, kept here, does not block.
+bool openPipe(int* readEnd, int* writeEnd, std::string* error) {
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0) {
+        *error = std::string("pipe2: ") + strerror(errno);
         return false;
     }
-    tcgetattr(proc_.slave(), &modesBefore_);
-    if (!proc_.spawn(program_, args_, mergedEnvironment(extraEnv_))) {
-        error_ = proc_.error();
-        return false;
-    }
+    fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL) | O_NONBLOCK);
+    *readEnd = p[0];
+    *writeEnd = p[1];
     return true;
 }
 
-void PtySession::send(const std::string& bytes) {
-    if (sentSince_ == 0 && running()) readBeforeSend_ = bytesRead(pid());
-    sentSince_ += proc_.send(bytes, [this] { drain(); });
+}  // namespace
+
+bool PtySession::start() {
+    if (!proc_.open(launch_.cols, launch_.rows)) {
+        error_ = proc_.error();
+        return false;
+    }
+    ChildSetup setup;
+    setup.ignored = launch_.ignored;
+    setup.blocked = launch_.blocked;
+    setup.controllingTerminal = launch_.controllingTerminal;
+    // The ends the child gets, closed here once it has them.
+    std::vector<int> childsEnds;
+    switch (launch_.output) {
+        case Output::terminal:
+            break;
+        case Output::otherTerminal:
+            if (!openTerminal(launch_.cols, launch_.rows, &outMaster_, &outSlave_, &error_)) return false;
+            setup.stdoutFd = outSlave_;
+            break;
+        case Output::file: {
+            const char* dir = getenv("TMPDIR");
+            std::string path = std::string(dir && *dir ? dir : "/tmp") + "/dotgold-output-XXXXXX";
+            fileFd_ = mkstemp(&path[0]);
+            if (fileFd_ < 0) {
+                error_ = std::string("mkstemp: ") + strerror(errno);
+                return false;
+            }
+            filePath_ = path;
+            fcntl(fileFd_, F_SETFD, FD_CLOEXEC);
+            setup.stdoutFd = fileFd_;
+            break;
+        }
+        case Output::pipe:
+            if (!openPipe(&pipeRead_, &setup.stdoutFd, &error_)) return false;
+            childsEnds.push_back(setup.stdoutFd);
+            break;
+        case Output::devNull:
+            setup.stdoutFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            childsEnds.push_back(setup.stdoutFd);
+            break;
+    }
+    if (launch_.errorsToPipe) {
+        if (!openPipe(&errorsRead_, &setup.stderrFd, &error_)) return false;
+        childsEnds.push_back(setup.stderrFd);
+    }
+    if (launch_.inputFromNull) {
+        setup.stdinFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        childsEnds.push_back(setup.stdinFd);
+    }
+    tcgetattr(outSlave_ >= 0 ? outSlave_ : proc_.slave(), &modesBefore_);
+    tcgetattr(proc_.slave(), &keyModesBefore_);
+
+    startedAt_ = Clock::now();
+    bool started = proc_.spawn(launch_.argv[0], launch_.argv, mergedEnvironment(launch_.env), setup);
+    for (int fd : childsEnds)
+        if (fd >= 0) close(fd);
+    if (!started) error_ = proc_.error();
+    return started;
+}
+
+pid_t PtySession::programUnderTest() {
+    if (programUnderTest_ > 0 || pid() <= 0) return programUnderTest_;
+    if (!launch_.programIsOnlyChild) {
+        programUnderTest_ = pid();
+    } else {
+        // Found once: the child keeps its pid through its exec of the program.
+        std::vector<pid_t> children = childrenOf(pid());
+        if (children.size() == 1) programUnderTest_ = children[0];
+    }
+    return programUnderTest_;
+}
+
+void PtySession::send(const std::string& bytes, bool readByProgram) {
+    if (readByProgram && sentSince_ == 0) {
+        sentTo_ = programUnderTest();
+        IoCounters now;
+        readBeforeSend_ = sentTo_ > 0 && ioCounters(sentTo_, &now) ? now.rchar : 0;
+    }
+    size_t done = proc_.send(bytes, [this] { drain(); });
+    if (readByProgram) sentSince_ += done;
+}
+
+void PtySession::sendWhenTaken(const std::string& bytes) {
+    const auto end = Clock::now() + patience;
+    while (!inputTaken() && !reap() && Clock::now() < end) {
+        drain();
+        waitReadable(pictureFd(), 1);
+    }
+    send(bytes);
+}
+
+void PtySession::resize(int cols, int rows) {
+    winsize size{};
+    size.ws_col = (unsigned short)cols;
+    size.ws_row = (unsigned short)rows;
+    drain();
+    screen_->resize(cols, rows);
+    ioctl(proc_.master(), TIOCSWINSZ, &size);
+}
+
+void PtySession::hangUp() {
+    drain();
+    proc_.closeMaster();
+}
+
+void PtySession::closePipe() {
+    if (pipeRead_ >= 0) close(pipeRead_);
+    pipeRead_ = -1;
 }
 
 bool PtySession::drain() {
-    return proc_.drain([this](const char* bytes, size_t n) { screen_.feed(bytes, n); });
+    auto toScreen = [this](const char* bytes, size_t n) {
+        if (transcript_.empty()) firstOutputAt_ = Clock::now();
+        transcript_.append(bytes, n);
+        screen_->feed(bytes, n);
+    };
+    bool any = false;
+    if (outMaster_ >= 0) {
+        // The key terminal shows nothing of the program then.
+        any |= proc_.drain([](const char*, size_t) {});
+        any |= readAvailable(outMaster_, toScreen);
+    } else {
+        any |= proc_.drain(toScreen);
+    }
+    any |= readAvailable(pipeRead_, [this](const char* bytes, size_t n) { piped_.append(bytes, n); });
+    any |= readAvailable(errorsRead_, [this](const char* bytes, size_t n) { errors_.append(bytes, n); });
+    return any;
 }
 
 bool PtySession::reap() {
-    if (proc_.reapNow()) {
-        drain();
-        tcgetattr(proc_.slave(), &modesAfter_);
-    }
+    if (proc_.reapNow()) drain();
     return exited();
 }
 
-bool PtySession::inputTaken() const {
+bool PtySession::inputTaken() {
     int pending = 0;
     if (ioctl(proc_.slave(), FIONREAD, &pending) != 0 || pending != 0) return false;
-    return bytesRead(pid()) >= readBeforeSend_ + sentSince_;
+    if (sentSince_ == 0) return true;
+    IoCounters now;
+    return programUnderTest() == sentTo_ && ioCounters(sentTo_, &now) && now.rchar >= readBeforeSend_ + sentSince_;
 }
 
-bool PtySession::waitIdle(std::chrono::milliseconds deadline) {
+bool PtySession::waitIdle(milliseconds deadline) {
     const auto end = Clock::now() + deadline;
     for (;;) {
         drain();
@@ -99,31 +191,31 @@ bool PtySession::waitIdle(std::chrono::milliseconds deadline) {
             error_ = "the program ended (" + describeStatus() + ") instead of waiting for a key";
             return false;
         }
-        if (inputTaken() && blockedForGood(pid())) {
+        pid_t program = programUnderTest();
+        if (program > 0 && inputTaken() && waitsForInput(program)) {
             drain();
-            // Still asleep after the last output was taken: nothing more comes until a key.
-            if (blockedForGood(pid())) {
+            // Still waiting after its last output was taken: nothing more comes until a key.
+            if (waitsForInput(program)) {
                 sentSince_ = 0;
                 return true;
             }
         }
         if (Clock::now() >= end) {
-            error_ = "the program did not settle waiting for a key within " +
-                     std::to_string(deadline.count()) + " ms";
+            error_ = "the program did not settle waiting for a key within " + std::to_string(deadline.count()) +
+                     " ms";
             return false;
         }
-        proc_.waitOutput(1);
+        waitReadable(pictureFd(), 1);
     }
 }
 
-bool PtySession::waitFor(const std::function<bool(const VtermScreen&)>& pred,
-                         std::chrono::milliseconds deadline) {
+bool PtySession::waitFor(const std::function<bool(const VtermScreen&)>& pred, milliseconds deadline) {
     const auto end = Clock::now() + deadline;
     for (;;) {
         drain();
-        if (pred(screen_)) return true;
+        if (pred(*screen_)) return true;
         if (reap()) {
-            if (pred(screen_)) return true;
+            if (pred(*screen_)) return true;
             error_ = "the program ended (" + describeStatus() + ") before the screen matched";
             return false;
         }
@@ -131,11 +223,11 @@ bool PtySession::waitFor(const std::function<bool(const VtermScreen&)>& pred,
             error_ = "the screen did not match within " + std::to_string(deadline.count()) + " ms";
             return false;
         }
-        proc_.waitOutput(5);
+        waitReadable(pictureFd(), 5);
     }
 }
 
-bool PtySession::waitExit(std::chrono::milliseconds deadline) {
+bool PtySession::waitExit(milliseconds deadline) {
     const auto end = Clock::now() + deadline;
     for (;;) {
         drain();
@@ -148,12 +240,48 @@ bool PtySession::waitExit(std::chrono::milliseconds deadline) {
             error_ = "the program did not end within " + std::to_string(deadline.count()) + " ms";
             return false;
         }
-        proc_.waitOutput(5);
+        waitReadable(pictureFd(), 5);
     }
 }
 
 std::string PtySession::describeStatus() const {
-    return exited() ? describeWaitStatus(proc_.waitStatus()) : "still running";
+    if (pid() <= 0) return "never started";
+    return proc_.describeStatus();
+}
+
+bool PtySession::io(IoCounters* counters) {
+    if (exited()) {
+        // Only the process started is reaped here, with its counters.
+        if (launch_.programIsOnlyChild) return false;
+        *counters = proc_.ioAtExit();
+        return true;
+    }
+    pid_t program = programUnderTest();
+    return program > 0 && ioCounters(program, counters);
+}
+
+std::string PtySession::redirected() {
+    drain();
+    if (pipeRead_ >= 0) return piped_;
+    return filePath_.empty() ? "" : readFile(filePath_);
+}
+
+termios PtySession::modesNow() const {
+    termios t{};
+    tcgetattr(outSlave_ >= 0 ? outSlave_ : proc_.slave(), &t);
+    return t;
+}
+
+termios PtySession::keyModesNow() const {
+    termios t{};
+    tcgetattr(proc_.slave(), &t);
+    return t;
+}
+
+void PtySession::setKeyModes(const termios& modes) { tcsetattr(proc_.slave(), TCSANOW, &modes); }
+
+std::string PtySession::why() const {
+    return error_ + " [" + describeStatus() + "]\nscreen:\n" + screen_->dump();
 }
 
 std::string modesDifference(const termios& before, const termios& after) {

@@ -1,6 +1,25 @@
-// A program run in a pseudo-terminal of its own, as a user would run it in a terminal window:
-// the pty is its controlling terminal (so /dev/tty is this pty), its output is read into a
-// libvterm screen of the same size, and keys are typed into it.
+// A program run in a pseudo-terminal of its own, as a person runs it in a terminal window: the
+// pty is its controlling terminal (so /dev/tty is this pty), every byte it writes there is kept
+// and fed to a libvterm screen of the same size, and keys are typed into it. The one runner of
+// the game tests, the robustness tests, the Wine tests and the benchmark.
+//
+// A test starts the game at a clock value, at a size, with extra environment:
+//
+//     Launch launch = gameLaunch(clock);           // game_launch.h: clock frozen, TERM set
+//     launch.cols = 100;                           // 80 x 25 unless said otherwise
+//     launch.env.push_back("LANG=C.UTF-8");        // added to, or replacing, this environment
+//     PtySession run(launch);
+//     ASSERT_TRUE(run.start() && run.waitIdle()) << run.why();
+//
+// presses keys and waits until the game has answered them and waits for the next one:
+//
+//     run.send(keys::right);                       // terminal_keys.h
+//     ASSERT_TRUE(run.waitIdle()) << run.why();
+//
+// reads the screen: run.screen().text(x, y), .codePoint(x, y), .foreground(x, y),
+// .background(x, y), .cursorX(), .cursorY(), .cursorVisible() (vterm_screen.h, 0-based cells);
+// and the raw bytes: run.transcript(), everything written to the terminal so far. Escape ends
+// the game: run.send(keys::escape); run.waitExit(); run.describeStatus() == "exit 0".
 #ifndef DOTGOLD_TEST_PTY_SESSION_H
 #define DOTGOLD_TEST_PTY_SESSION_H
 
@@ -9,22 +28,50 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "proc_files.h"
 #include "pty_process.h"
 #include "vterm_screen.h"
+
+using std::chrono::milliseconds;
+
+// How long a wait lasts before it fails: long enough for the sanitizer build on a busy machine;
+// only a hung run ever waits that long.
+const milliseconds patience{20000};
+
+// Where the program's standard output goes; its keys always come from the pty.
+enum class Output { terminal, file, pipe, otherTerminal, devNull };
+
+struct Launch {
+    std::vector<std::string> argv;  // argv[0] is the program's path
+    std::vector<std::string> env;   // "NAME=value", added to or replacing this environment
+    int cols = 80;
+    int rows = 25;
+    // The terminal the picture is read back through takes UTF-8; false: an 8-bit terminal
+    // (vterm_screen.h), for a program in a locale that is not UTF-8.
+    bool utf8 = true;
+    Output output = Output::terminal;
+    bool inputFromNull = false;  // standard input /dev/null instead of the terminal
+    bool errorsToPipe = false;   // standard error a pipe, read into errors()
+    // False: the program runs in a session with no controlling terminal, its standard streams
+    // still on the pty unless sent elsewhere.
+    bool controllingTerminal = true;
+    std::vector<int> blocked;  // signals blocked when the program starts
+    std::vector<int> ignored;  // signals ignored when the program starts
+    // The program under test is the one child of the process started (a job of job_host), not
+    // that process itself: waitIdle() watches it, found from every process's parent in /proc.
+    bool programIsOnlyChild = false;
+};
 
 class PtySession {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds defaultWait{5000};
 
-    // program with its arguments (argv[0] is the program); extraEnv entries "NAME=value" are
-    // added to, or replace, this process's environment.
-    PtySession(std::string program, std::vector<std::string> args,
-               std::vector<std::string> extraEnv, int cols = 80, int rows = 25);
-    // Kills the program if it still runs and reaps it: no test leaves a process behind.
+    explicit PtySession(Launch launch);
+    // Kills whatever still runs of it and reaps it: no test leaves a process behind.
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
@@ -32,55 +79,111 @@ public:
     // Starts the program. False, with error() telling why, when it could not be run.
     bool start();
 
-    // Types bytes into the terminal, as the keyboard would.
-    void send(const std::string& bytes);
+    // Types bytes into the terminal, as the keyboard would. readByProgram false: bytes the
+    // program under test never reads (a key the terminal turns into a signal, a line for
+    // job_host), which waitIdle() must not wait for it to take.
+    void send(const std::string& bytes, bool readByProgram = true);
+    // Types bytes only once the program has taken everything typed before: they reach it in one
+    // piece, however slowly it reads.
+    void sendWhenTaken(const std::string& bytes);
+    // The terminal takes a new size: the pty's window size changes (the kernel signals the
+    // foreground process group) and so does the emulator's.
+    void resize(int cols, int rows);
+    // The terminal goes away: the pty's master side is closed.
+    void hangUp();
+    // Output::pipe: the reader goes away.
+    void closePipe();
 
-    // Waits until the program sits blocked for good waiting for input (not in a timed wait),
-    // has taken every byte sent to it, and all it wrote is on screen(). False when the deadline
-    // passes or the program ends first.
-    bool waitIdle(std::chrono::milliseconds deadline = defaultWait);
-    // Reads the program's output until pred(screen()) holds. False at the deadline or when the
+    // Waits until the program under test waits for input with no time limit
+    // (waiting_for_input.h), has taken every byte typed for it, and all it wrote is on
+    // screen(). False when the deadline passes or the program ends first.
+    bool waitIdle(milliseconds deadline = patience);
+    // Reads the program's output until pred(screen()) holds. False at the deadline, or when the
     // program ends without it holding.
-    bool waitFor(const std::function<bool(const VtermScreen&)>& pred,
-                 std::chrono::milliseconds deadline = defaultWait);
+    bool waitFor(const std::function<bool(const VtermScreen&)>& pred, milliseconds deadline = patience);
     // Reads the program's output until it ends. False at the deadline (the program is left
     // running, for the destructor to kill).
-    bool waitExit(std::chrono::milliseconds deadline = defaultWait);
+    bool waitExit(milliseconds deadline = patience);
 
+    // The process started; -1 when it never was.
+    pid_t pid() const { return proc_.startFailed() ? -1 : proc_.pid(); }
+    // The one waitIdle() watches: pid(), or its only child (Launch::programIsOnlyChild); -1
+    // while there is none.
+    pid_t programUnderTest();
     bool running() const { return pid() > 0 && !proc_.exited(); }
     bool exited() const { return pid() > 0 && proc_.exited(); }
     // The wait status waitpid gave, valid once exited().
     int waitStatus() const { return proc_.waitStatus(); }
-    // "exit 0", "signal 11", ...: for messages.
+    // "exit 0", "signal 1", ...; "still running", or "never started".
     std::string describeStatus() const;
 
-    const VtermScreen& screen() const { return screen_; }
-    // The terminal's modes before the program started, and after it ended.
+    // What the program under test has read and written, from /proc: now, or as it ended (for
+    // the process started). False when they cannot be read.
+    bool io(IoCounters* counters);
+    // When start() forked the program, and when its first byte reached the terminal (the epoch
+    // while none has).
+    Clock::time_point startedAt() const { return startedAt_; }
+    Clock::time_point firstOutputAt() const { return firstOutputAt_; }
+
+    VtermScreen& screen() { return *screen_; }
+    const VtermScreen& screen() const { return *screen_; }
+    // Every byte the program wrote to the terminal (the other terminal, for otherTerminal).
+    const std::string& transcript() const { return transcript_; }
+    // What went to the file or pipe (Output::file, Output::pipe).
+    std::string redirected();
+    // What went to standard error (Launch::errorsToPipe).
+    const std::string& errors() const { return errors_; }
+
+    // The modes of the terminal the picture goes to (the pty, or the other terminal), before the
+    // program started and now.
     const termios& modesBefore() const { return modesBefore_; }
-    const termios& modesAfter() const { return modesAfter_; }
-    // -1 when the program never started.
-    pid_t pid() const { return proc_.startFailed() ? -1 : proc_.pid(); }
+    termios modesNow() const;
+    // The modes of the pty the keys come from.
+    const termios& keyModesBefore() const { return keyModesBefore_; }
+    termios keyModesNow() const;
+    // Gives the key terminal these modes, as a shell does for itself while a job is stopped.
+    void setKeyModes(const termios& modes);
+
     const std::string& error() const { return error_; }
+    // What went wrong, the status and the screen: for failure messages.
+    std::string why() const;
 
 private:
-    // Reads whatever the program has written so far into the screen; true if anything came.
+    // Reads whatever the program has written so far; true if anything came.
     bool drain();
     // Reaps the program if it has ended.
     bool reap();
-    bool inputTaken() const;
+    bool inputTaken();
+    // The descriptor the picture arrives on.
+    int pictureFd() const { return outMaster_ >= 0 ? outMaster_ : proc_.master(); }
 
-    std::string program_;
-    std::vector<std::string> args_;
-    std::vector<std::string> extraEnv_;
-    // Its slave side stays open here, so that the terminal's modes can be read before and
-    // after the program.
+    Launch launch_;
+    // The pty the keys come from; its slave side stays open here to read its modes and the
+    // input not yet taken.
     PtyProcess proc_;
-    // Bytes the program had read before the latest send(), and how many were sent since.
+    // Output::otherTerminal: the terminal standard output is.
+    int outMaster_ = -1;
+    int outSlave_ = -1;
+    // Output::file and Output::pipe, and standard error.
+    int fileFd_ = -1;
+    std::string filePath_;
+    int pipeRead_ = -1;
+    std::string piped_;
+    int errorsRead_ = -1;
+    std::string errors_;
+
+    pid_t programUnderTest_ = -1;
+    // The program's bytes read before the first of the keys sent since the last idle, and how
+    // many bytes those keys were.
+    pid_t sentTo_ = -1;
     unsigned long long readBeforeSend_ = 0;
     unsigned long long sentSince_ = 0;
-    VtermScreen screen_;
+    Clock::time_point startedAt_{};
+    Clock::time_point firstOutputAt_{};
+    std::unique_ptr<VtermScreen> screen_;
+    std::string transcript_;
     termios modesBefore_{};
-    termios modesAfter_{};
+    termios keyModesBefore_{};
     std::string error_;
 };
 

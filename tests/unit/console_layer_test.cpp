@@ -20,6 +20,8 @@ struct CallCase {
     Calls expected;
 };
 
+void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
+
 // Each case starts from the colours the program starts with; the layer's stored colours are
 // private, so the cases put them back through its own calls.
 void startColours() {
@@ -119,6 +121,8 @@ struct PutCase {
     const char* row0;  // columns 1..3 of row 1 afterwards
     const char* row1;  // columns 1..3 of row 2 afterwards
 };
+
+void PrintTo(const PutCase& c, std::ostream* os) { *os << c.name << ": " << ::testing::PrintToString(c.text); }
 
 class Puttext : public ::testing::TestWithParam<PutCase> {};
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <random>
 #include <set>
 #include <string>
@@ -62,6 +61,8 @@ std::string printable(const std::string& bytes) {
     }
     return out;
 }
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name << ": " << printable(c.input); }
 
 // Feeds the input cut at the given offsets and checks where the decoder ends up.
 Codes decodeCut(const Case& c, const std::vector<size_t>& cuts) {
@@ -285,59 +286,75 @@ struct PausedCase {
     Codes expected;
 };
 
-TEST(KeyDecoder, BytesAfterAPauseStartAfresh) {
-    const PausedCase cases[] = {
-        {"escape, then a letter", {"\033", "x"}, {27, 'x'}},
-        {"escape, then the rest of an arrow", {"\033", "[A"}, {27, '[', 'A'}},
-        {"cut-short CSI, then its final", {"\033[", "A"}, {'A'}},
-        {"cut-short parameters, then the rest", {"\033[1;", "5A"}, {'5', 'A'}},
-        {"cut-short SS3, then its final", {"\033O", "A"}, {'A'}},
-        {"pause with nothing begun", {"a", "b"}, {'a', 'b'}},
-    };
-    for (const PausedCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (bool byteByByte : {false, true}) {
-            Terminal t;
-            for (size_t i = 0; i < c.parts.size(); ++i) {
-                if (i > 0) t.pause();
-                if (byteByByte) {
-                    for (char b : c.parts[i]) t.send(std::string(1, b));
-                } else {
-                    t.send(c.parts[i]);
-                }
+void PrintTo(const PausedCase& c, std::ostream* os) {
+    *os << c.name << ":";
+    for (const std::string& part : c.parts) *os << " " << printable(part);
+}
+
+class PausedInput : public testing::TestWithParam<PausedCase> {};
+
+TEST_P(PausedInput, BytesAfterAPauseStartAfresh) {
+    const PausedCase& c = GetParam();
+    for (bool byteByByte : {false, true}) {
+        Terminal t;
+        for (size_t i = 0; i < c.parts.size(); ++i) {
+            if (i > 0) t.pause();
+            if (byteByByte) {
+                for (char b : c.parts[i]) t.send(std::string(1, b));
+            } else {
+                t.send(c.parts[i]);
             }
-            EXPECT_FALSE(t.decoder.waiting());
-            EXPECT_EQ(t.codes, c.expected) << (byteByByte ? "byte by byte" : "parts whole");
         }
+        EXPECT_FALSE(t.decoder.waiting());
+        EXPECT_EQ(t.codes, c.expected) << (byteByByte ? "byte by byte" : "parts whole");
     }
 }
 
-TEST(KeyDecoder, FullQueueNeverTakesHalfAKey) {
-    struct QueueCase {
-        size_t waitingBefore;
-        std::string input;
-        Codes added;
-    };
-    const QueueCase cases[] = {
-        {KeyQueue::capacity - 1, "\033[A", {}},
-        {KeyQueue::capacity - 2, "\033[A", {X, 'H'}},
-        {KeyQueue::capacity - 1, "\033[Aa", {'a'}},
-        {KeyQueue::capacity - 1, std::string(1, '\0'), {}},
-        {KeyQueue::capacity, "a", {}},
-    };
-    for (const QueueCase& c : cases) {
-        SCOPED_TRACE(printable(c.input) + " with " + std::to_string(c.waitingBefore) + " waiting");
-        KeyDecoder decoder;
-        KeyQueue queue;
-        for (size_t i = 0; i < c.waitingBefore; ++i) queue.push('.');
-        decoder.feed(reinterpret_cast<const uint8_t*>(c.input.data()), c.input.size(), queue);
-        Codes expected(c.waitingBefore, '.');
-        expected.insert(expected.end(), c.added.begin(), c.added.end());
-        Codes got;
-        while (!queue.empty()) got.push_back(queue.pop());
-        EXPECT_EQ(got, expected);
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, PausedInput,
+    testing::Values(PausedCase{"EscapeThenALetter", {"\033", "x"}, {27, 'x'}},
+                    PausedCase{"EscapeThenTheRestOfAnArrow", {"\033", "[A"}, {27, '[', 'A'}},
+                    PausedCase{"CutShortCsiThenItsFinal", {"\033[", "A"}, {'A'}},
+                    PausedCase{"CutShortParametersThenTheRest", {"\033[1;", "5A"}, {'5', 'A'}},
+                    PausedCase{"CutShortSs3ThenItsFinal", {"\033O", "A"}, {'A'}},
+                    PausedCase{"PauseWithNothingBegun", {"a", "b"}, {'a', 'b'}}),
+    [](const testing::TestParamInfo<PausedCase>& info) { return std::string(info.param.name); });
+
+// A key whose codes do not all fit in the queue is dropped whole; what fits still goes in.
+struct QueueCase {
+    const char* name;
+    size_t waitingBefore;
+    std::string input;
+    Codes added;
+};
+
+void PrintTo(const QueueCase& c, std::ostream* os) {
+    *os << c.name << ": " << printable(c.input) << " with " << c.waitingBefore << " waiting";
 }
+
+class FullQueue : public testing::TestWithParam<QueueCase> {};
+
+TEST_P(FullQueue, NeverTakesHalfAKey) {
+    const QueueCase& c = GetParam();
+    KeyDecoder decoder;
+    KeyQueue queue;
+    for (size_t i = 0; i < c.waitingBefore; ++i) queue.push('.');
+    decoder.feed(reinterpret_cast<const uint8_t*>(c.input.data()), c.input.size(), queue);
+    Codes expected(c.waitingBefore, '.');
+    expected.insert(expected.end(), c.added.begin(), c.added.end());
+    Codes got;
+    while (!queue.empty()) got.push_back(queue.pop());
+    EXPECT_EQ(got, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, FullQueue,
+    testing::Values(QueueCase{"ArrowWithRoomForOneCode", KeyQueue::capacity - 1, "\033[A", {}},
+                    QueueCase{"ArrowWithRoomForTwoCodes", KeyQueue::capacity - 2, "\033[A", {X, 'H'}},
+                    QueueCase{"LetterAfterAnArrowThatDidNotFit", KeyQueue::capacity - 1, "\033[Aa", {'a'}},
+                    QueueCase{"FunctionKeyWithRoomForOneCode", KeyQueue::capacity - 1, std::string(1, '\0'), {}},
+                    QueueCase{"LetterIntoAFullQueue", KeyQueue::capacity, "a", {}}),
+    [](const testing::TestParamInfo<QueueCase>& info) { return std::string(info.param.name); });
 
 // True when input[at] is one of finals and ends something shaped like a key's sequence: ESC,
 // one of intros, parameters, the final.
@@ -459,10 +476,13 @@ TEST(KeyDecoder, RandomInputGivesOnlyWholeKnownKeys) {
         from = cut;
     }
     EXPECT_EQ(inPieces.codes, byteByByte.codes);
-    std::cout << "[ figures  ] " << input.size() << " bytes gave " << tally.arrows
-              << " arrows, " << tally.otherPairs << " other two-code keys, " << tally.escapes
-              << " escapes, " << tally.characters << " characters, " << tally.ascii
-              << " ASCII keys\n";
+    // How rich the input was, for the test's record (the XML report), not for its output.
+    RecordProperty("input_bytes", std::to_string(input.size()));
+    RecordProperty("arrows", std::to_string(tally.arrows));
+    RecordProperty("other_two_code_keys", std::to_string(tally.otherPairs));
+    RecordProperty("escapes", std::to_string(tally.escapes));
+    RecordProperty("characters", std::to_string(tally.characters));
+    RecordProperty("ascii_keys", std::to_string(tally.ascii));
 }
 
 }  // namespace

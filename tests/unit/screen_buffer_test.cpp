@@ -53,6 +53,8 @@ struct FillCase {
     int firstCell;  // index of the first filled cell, row after row
 };
 
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
 class Fill : public ::testing::TestWithParam<FillCase> {};
 
 // Both fills set count cells from the start on and nothing else; the character fill keeps the
@@ -119,6 +121,8 @@ struct OutputCase {
     std::vector<std::pair<int, std::string>> rows;  // row, its text with trailing blanks cut
     int cursorX, cursorY;
 };
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
 
 class Output : public ::testing::TestWithParam<OutputCase> {};
 
@@ -309,6 +313,8 @@ struct ClipCase {
     bool accepted;
     Rect part;
 };
+
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 
 class Clip : public ::testing::TestWithParam<ClipCase> {};
 

@@ -1,5 +1,9 @@
 #include "windows_field.h"
 
+#include <vector>
+
+#include "walks.h"
+
 namespace {
 
 // msvcrt's rand(): seed * 214013 + 2531011 in 32 bits, bits 16 to 30 of it.
@@ -24,47 +28,12 @@ Placements windowsPlacementsAt(time_t t) {
     MsvcrtRand generator((unsigned)t);
     Placements p;
     for (Cell& dot : p.dots) {
-        dot.x = generator.next() % 60 + 1;
-        dot.y = generator.next() % 20 + 1;
+        dot.x = generator.next() % fieldCols + 1;
+        dot.y = generator.next() % fieldRows + 1;
     }
-    p.gold.x = generator.next() % 60 + 1;
-    p.gold.y = generator.next() % 20 + 1;
+    p.gold.x = generator.next() % fieldCols + 1;
+    p.gold.y = generator.next() % fieldRows + 1;
     return p;
-}
-
-std::optional<time_t> findClockFor(const std::function<Placements(time_t)>& field,
-                                   const std::function<bool(const Placements&)>& want, time_t from,
-                                   long count) {
-    for (long i = 0; i < count; ++i)
-        if (want(field(from + i))) return from + i;
-    return std::nullopt;
-}
-
-std::vector<Cell> walkPath(Cell from, Cell to) {
-    std::vector<Cell> path;
-    Cell at = from;
-    while (at.x != to.x) {
-        at.x += at.x < to.x ? 1 : -1;
-        path.push_back(at);
-    }
-    while (at.y != to.y) {
-        at.y += at.y < to.y ? 1 : -1;
-        path.push_back(at);
-    }
-    return path;
-}
-
-std::vector<std::string> walkKeys(Cell from, Cell to) {
-    std::vector<std::string> keys;
-    Cell at = from;
-    for (Cell next : walkPath(from, to)) {
-        if (next.x > at.x) keys.push_back("\x1b[C");
-        if (next.x < at.x) keys.push_back("\x1b[D");
-        if (next.y > at.y) keys.push_back("\x1b[B");
-        if (next.y < at.y) keys.push_back("\x1b[A");
-        at = next;
-    }
-    return keys;
 }
 
 bool shortWalkToDotOne(const Placements& field, int maxSteps) {

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "frozen_clock.h"
+#include "game_launch.h"
 #include "pty_session.h"
+#include "status_texts.h"
+#include "terminal_keys.h"
+#include "walks.h"
 #include "windows_field.h"
 #include "wine_test.h"
 
@@ -61,20 +66,11 @@ private:
 };
 
 void putStatus(ExpectedScreen& e, int dots, int score) {
-    e.put(50, 1, "Score: " + std::to_string(score));
-    e.put(1, 1, "items.numberOfDots = " + std::to_string(dots));
-    e.put(1, 2, "Have gold == 0");
-}
-
-std::string listingLine(int dot, char axis, int value) {
-    return "dot " + std::to_string(dot) + " " + axis + "pos: " + std::to_string(value);
+    for (const PlacedText& t : statusTexts(Progress{dots, false, score})) e.put(t.at.x, t.at.y, t.text);
 }
 
 void putListing(ExpectedScreen& e, const Placements& field) {
-    for (int i = 0; i < 3; ++i) {
-        e.put(1, 4 + 2 * i, listingLine(i + 1, 'X', field.dots[i].x));
-        e.put(1, 5 + 2 * i, listingLine(i + 1, 'Y', field.dots[i].y));
-    }
+    for (const PlacedText& t : listing(field)) e.put(t.at.x, t.at.y, t.text);
 }
 
 // The number at the end of a listing row, or -1.
@@ -96,24 +92,19 @@ int wineBackground(const VtermScreen& s, int x, int y) {
     return c == VtermScreen::terminalDefault ? 0 : c;
 }
 
-std::string withExisting(const char* name, const std::string& add) {
-    const char* now = getenv(name);
-    return std::string(name) + "=" + (now && *now ? std::string(now) + ":" : "") + add;
-}
-
 // Wine holds a lone ESC until another byte comes, and takes ESC ESC as one Escape key (see the
 // console tests); the native console host takes a lone ESC as Escape.
 const std::string wineEscape = "\x1b\x1b";
-const std::string nativeEscape = "\x1b";
+const std::string nativeEscape = keys::escape;
 
 // Types one key at a time, as a person would, each once the game has drawn the player for
 // every key code typed so far (an arrow key is two codes, each read by a pass of its own). Were
 // Wine ever to write the player again in a repaint of its own, a key would only be typed early,
 // and wait in the console's input for the game to read it.
-bool typeOnWine(WineProgram& game, const std::vector<std::string>& keys, int& draws) {
-    for (const std::string& key : keys) {
+bool typeOnWine(WineProgram& game, const std::vector<std::string>& typed, int& draws) {
+    for (const std::string& key : typed) {
         game.send(key);
-        draws += key == "\r" ? 1 : 2;
+        draws += key == keys::enter ? 1 : 2;
         if (!game.waitFor([&](const VtermScreen&) { return playerDraws(game.output()) >= draws; }))
             return false;
     }
@@ -135,11 +126,22 @@ bool waitForScreen(WineProgram& game, const ExpectedScreen& expected, std::strin
     return same;
 }
 
-using WindowsGame = WineTest;
+// A game's field is known only when its clock is frozen. Debian's 32-bit Wine reads the clock
+// through glibc's calls for 64-bit times (__clock_gettime64, __gettimeofday64, __time64), which
+// its 32-bit libfaketime does not replace; the tests' own frozen_time64 library does. For either
+// build, a clock that does not freeze is a fault of the harness, and fails the test at once.
+class WindowsGame : public WineTest {
+protected:
+    void SetUp() override {
+        WineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_EQ(clockCannotBeFrozen(GetParam()), "");
+    }
+};
 
 TEST_P(WindowsGame, ShowsTheFieldListsTheDotsCollectsOneAndEndsOnEscape) {
-    auto clock = findClockFor(windowsPlacementsAt, [](const Placements& f) { return shortWalkToDotOne(f); },
-                              searchFrom, searchSpan);
+    auto clock = findClock([](const Placements& f) { return shortWalkToDotOne(f); }, searchFrom, searchSpan,
+                           windowsPlacementsAt);
     ASSERT_TRUE(clock) << "no clock value gives a field for a short walk";
     const Placements field = windowsPlacementsAt(*clock);
     SCOPED_TRACE("clock " + fakeTimeString(*clock) + ": " + describe(field));
@@ -163,7 +165,7 @@ TEST_P(WindowsGame, ShowsTheFieldListsTheDotsCollectsOneAndEndsOnEscape) {
     EXPECT_EQ(wineForeground(game.screen(), field.dots[0].x - 1, field.dots[0].y - 1), 7);
 
     // Enter clears the screen and lists the dots; the next pass prints the status texts over it.
-    ASSERT_TRUE(typeOnWine(game, {"\r"}, draws)) << game.why();
+    ASSERT_TRUE(typeOnWine(game, {keys::enter}, draws)) << game.why();
     ExpectedScreen listing;
     putListing(listing, field);
     putStatus(listing, 0, 0);
@@ -188,40 +190,33 @@ TEST_P(WindowsGame, ShowsTheFieldListsTheDotsCollectsOneAndEndsOnEscape) {
 TEST_P(WindowsGame, SameKeysLeaveTheSameScreenAsTheNativeBuild) {
     // The two builds draw from different generators: pick a clock for each that puts dot 1 on
     // the same cell, so that one key script walks onto it in both.
-    auto nativeClock = findClockFor(placementsAt, [](const Placements& f) { return shortWalkToDotOne(f); },
-                                    searchFrom, searchSpan);
+    auto nativeClock = findClock([](const Placements& f) { return shortWalkToDotOne(f); }, searchFrom, searchSpan);
     ASSERT_TRUE(nativeClock) << "no clock value gives the native build a field for a short walk";
     const Placements nativeField = placementsAt(*nativeClock);
-    auto windowsClock = findClockFor(
-        windowsPlacementsAt,
-        [&](const Placements& f) { return shortWalkToDotOne(f) && f.dots[0] == nativeField.dots[0]; },
-        searchFrom, searchSpan);
+    auto windowsClock = findClock(
+        [&](const Placements& f) { return shortWalkToDotOne(f) && f.dots[0] == nativeField.dots[0]; }, searchFrom,
+        searchSpan, windowsPlacementsAt);
     ASSERT_TRUE(windowsClock) << "no clock value puts the Windows build's dot 1 on " << describe(nativeField);
     const Placements windowsField = windowsPlacementsAt(*windowsClock);
     SCOPED_TRACE("native: " + describe(nativeField) + "; Windows: " + describe(windowsField));
 
-    std::vector<std::string> keys = {"\r"};
-    for (const std::string& k : walkKeys(startCell, nativeField.dots[0])) keys.push_back(k);
+    std::vector<std::string> typed = {keys::enter};
+    for (const std::string& k : walkKeys(startCell, nativeField.dots[0])) typed.push_back(k);
 
-    std::vector<std::string> nativeEnv = frozenClock(*nativeClock);
-    nativeEnv.push_back("TERM=xterm-256color");
-    nativeEnv.push_back("LC_ALL=C.UTF-8");
-    // AddressSanitizer wants to be the first library loaded, and libfaketime is.
-    nativeEnv.push_back(withExisting("ASAN_OPTIONS", "verify_asan_link_order=0"));
-    PtySession native(DOTGOLD_PROGRAM, {DOTGOLD_PROGRAM}, nativeEnv);
-    ASSERT_TRUE(native.start() && native.waitIdle()) << native.error();
-    for (const std::string& k : keys) {
+    PtySession native(gameLaunch(*nativeClock));
+    ASSERT_TRUE(native.start() && native.waitIdle()) << native.why();
+    for (const std::string& k : typed) {
         native.send(k);
-        ASSERT_TRUE(native.waitIdle()) << native.error() << "\n" << native.screen().dump();
+        ASSERT_TRUE(native.waitIdle()) << native.why();
     }
     native.send(nativeEscape);
-    ASSERT_TRUE(native.waitExit()) << native.error();
+    ASSERT_TRUE(native.waitExit()) << native.why();
 
     WineProgram windows(GetParam(), GetParam().game, {}, *windowsClock);
     ASSERT_TRUE(windows.start()) << windows.why();
     int draws = 1;
     ASSERT_TRUE(waitForFirstKeyRead(windows)) << windows.why();
-    ASSERT_TRUE(typeOnWine(windows, keys, draws)) << windows.why();
+    ASSERT_TRUE(typeOnWine(windows, typed, draws)) << windows.why();
     ASSERT_TRUE(windows.waitFor([](const VtermScreen& s) { return s.text(49, 0, 10) == "Score: 100"; }))
         << windows.why();
     windows.send(wineEscape);

@@ -15,9 +15,9 @@
 #include <sstream>
 #include <thread>
 
-#include "placements.h"
-
-extern char** environ;
+#include "environment.h"
+#include "frozen_clock.h"
+#include "proc_files.h"
 
 namespace {
 
@@ -107,13 +107,6 @@ Outcome runBounded(std::vector<std::string> argv, const std::vector<std::string>
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::string tail(const std::string& path) {
@@ -243,53 +236,56 @@ void stopWine(const WindowsBuild& build) {
     runBounded({WINESERVER_PROGRAM, "--kill"}, wineEnvironment(build), "/dev/null", std::chrono::seconds(20));
 }
 
-std::vector<std::string> frozenClock(time_t t) {
-    return {
-        "LD_PRELOAD=" FAKETIME_PRELOAD,
-        "FAKETIME=" + fakeTimeString(t),
-        // The same second for the 64-bit time functions of 32-bit programs (frozen_time64.cpp).
-        "FROZEN_TIME64_SECONDS=" + std::to_string((long long)t),
-        // Wine times its waits on the monotonic clock, as does the native console host: it runs.
-        "FAKETIME_DONT_FAKE_MONOTONIC=1",
-        // libfaketime reads its absolute time as local time.
-        "TZ=UTC",
-        // Files keep their times: Wine compares the time of its wine.inf with the one it noted in
-        // the prefix, and updates the prefix (printing over the program's screen) when they differ.
-        "NO_FAKE_STAT=1",
-    };
-}
-
 namespace {
 
 std::vector<std::string> programEnvironment(const WindowsBuild& build, std::optional<time_t> clock) {
     std::vector<std::string> env = wineEnvironment(build);
     if (clock) {
-        std::vector<std::string> frozen = frozenClock(*clock);
+        // The dynamic loader picks the library of the process's own width for $LIB: Wine runs
+        // 32-bit and 64-bit processes side by side.
+        std::vector<std::string> frozen = frozenClockEnvironment(*clock, FAKETIME_PRELOAD);
         env.insert(env.end(), frozen.begin(), frozen.end());
+        // The same second for the 64-bit time functions of 32-bit programs, which libfaketime
+        // does not replace (frozen_time64.cpp, preloaded with it).
+        env.push_back("FROZEN_TIME64_SECONDS=" + std::to_string((long long)*clock));
     }
     return env;
 }
 
-std::vector<std::string> loaderArguments(const WindowsBuild& build, const std::string& exe,
-                                         std::vector<std::string> args) {
-    std::vector<std::string> all = {build.loader, exe};
-    all.insert(all.end(), args.begin(), args.end());
-    return all;
+Launch wineLaunch(const WindowsBuild& build, const std::string& exe, std::vector<std::string> args,
+                  std::optional<time_t> clock) {
+    Launch l;
+    l.argv = {build.loader, exe};
+    l.argv.insert(l.argv.end(), args.begin(), args.end());
+    l.env = programEnvironment(build, clock);
+    return l;
 }
 
 }  // namespace
 
 WineProgram::WineProgram(const WindowsBuild& build, const std::string& exe, std::vector<std::string> args,
                          std::optional<time_t> clock)
-    : run_(loaderArguments(build, exe, std::move(args)), programEnvironment(build, clock)) {}
-
-bool WineProgram::waitFor(const std::function<bool(const VtermScreen&)>& pred,
-                          std::chrono::milliseconds deadline) {
-    return run_.waitFor([&] { return pred(run_.screen()); }, deadline);
-}
+    : run_(wineLaunch(build, exe, std::move(args), clock)) {}
 
 bool WineProgram::waitUntilReadingKeys(std::chrono::milliseconds deadline) {
-    return run_.waitFor([&] { return run_.keysGoStraightThrough(); }, deadline);
+    return run_.waitFor(
+        [&](const VtermScreen&) {
+            termios modes = run_.keyModesNow();
+            return (modes.c_lflag & (ICANON | ECHO)) == 0;
+        },
+        deadline);
 }
 
-std::string WineProgram::why() const { return run_.error() + "\nscreen:\n" + run_.screen().dump(); }
+std::string clockCannotBeFrozen(const WindowsBuild& build) {
+    WineProgram probe(build, build.probe, {"clock"}, searchFrom);
+    bool read = probe.start() &&
+                probe.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "clock done"; }, wineStart);
+    const std::string shown = probe.screen().text(0, 0);
+    probe.send("x");
+    probe.waitExit();
+    if (!read) return "the probe showed no time: " + probe.why();
+    const std::string frozen = "time " + std::to_string((long long)searchFrom);
+    if (shown == frozen) return "";
+    return "libfaketime does not freeze the clock of " + build.name + " programs under this Wine: the probe, its " +
+           "clock frozen at " + fakeTimeString(searchFrom) + " UTC (" + frozen + "), read \"" + shown + "\"";
+}

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal_run.h"
+#include "pty_session.h"
 
 // One Windows build of ours and the Wine that runs it.
 struct WindowsBuild {
@@ -41,6 +41,10 @@ std::string missingPiece(const WindowsBuild& build);
 // x86 code refuses Wine's 32-bit loader outright, whatever the program.
 std::string hostCannotRun(const WindowsBuild& build);
 
+// Why the build's clock cannot be frozen here, "" when it can: the probe, its clock frozen at a
+// second, must read that second.
+std::string clockCannotBeFrozen(const WindowsBuild& build);
+
 // Makes the build's prefix if it is not there yet (wineboot, bounded in time), one test at a
 // time. False, with why, when Wine did not make it.
 bool preparePrefix(const WindowsBuild& build, std::string& why);
@@ -53,6 +57,8 @@ const std::chrono::milliseconds wineAnswer{15000};
 
 // A Windows program run by Wine in an 80 x 25 pseudo-terminal; with a clock value, its clock is
 // frozen at that second (libfaketime, which reaches the Windows runtime's time() through Wine).
+// The program's keys are read by another process (Wine's console host), so waits here are for
+// what reaches the terminal, never for the program's state.
 class WineProgram {
 public:
     WineProgram(const WindowsBuild& build, const std::string& exe, std::vector<std::string> args,
@@ -62,24 +68,23 @@ public:
     void send(const std::string& bytes) { run_.send(bytes); }
     // Reads the program's output until pred holds for the screen.
     bool waitFor(const std::function<bool(const VtermScreen&)>& pred,
-                 std::chrono::milliseconds deadline = wineAnswer);
+                 std::chrono::milliseconds deadline = wineAnswer) {
+        return run_.waitFor(pred, deadline);
+    }
     bool waitExit(std::chrono::milliseconds deadline = wineAnswer) { return run_.waitExit(deadline); }
     // Wine's console leaves the terminal echoing and holding lines until the program first asks
-    // for a key: waits until keys typed go straight to the program.
+    // for a key: waits until keys typed go straight to the program (canonical mode and echo off).
     bool waitUntilReadingKeys(std::chrono::milliseconds deadline = wineAnswer);
 
     const VtermScreen& screen() const { return run_.screen(); }
     // Every byte that reached the terminal, in order.
-    const std::string& output() const { return run_.output(); }
+    const std::string& output() const { return run_.transcript(); }
     std::string describeStatus() const { return run_.describeStatus(); }
     // What went wrong and the screen: for failure messages.
-    std::string why() const;
+    std::string why() const { return run_.why(); }
 
 private:
-    TerminalRun run_;
+    PtySession run_;
 };
-
-// The variables a program run under libfaketime needs for its clock to stand at t.
-std::vector<std::string> frozenClock(time_t t);
 
 #endif

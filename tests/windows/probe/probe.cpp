@@ -7,9 +7,11 @@
 //   probe keys     reports the code of every key read with _getch, until 'q'
 //   probe late     the same, after saying so and then waiting two seconds: keys typed in
 //                  between come before the program's first read
+//   probe clock    prints the runtime's time(), the clock the game seeds its field with
 #include <conio.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 #include <windows.h>
 
 int main(int argc, char* argv[]) {
@@ -19,6 +21,11 @@ int main(int argc, char* argv[]) {
         printf("output code page %u, OEM %u, ANSI %u\n", GetConsoleOutputCP(), GetOEMCP(), GetACP());
         printf("glyphs done\n");
         // Held open so that the host has shown everything before the program goes away.
+        _getch();
+        return 0;
+    }
+    if (argc > 1 && strcmp(argv[1], "clock") == 0) {
+        printf("time %lld\nclock done\n", (long long)time(NULL));
         _getch();
         return 0;
     }
@@ -38,6 +45,6 @@ int main(int argc, char* argv[]) {
         printf("\n");
         return 0;
     }
-    printf("usage: probe glyphs|keys|late\n");
+    printf("usage: probe glyphs|keys|late|clock\n");
     return 2;
 }

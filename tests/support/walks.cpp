@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "game_run.h"
+#include "terminal_keys.h"
 
 std::vector<Cell> walkPath(Cell from, Cell to) {
     std::vector<Cell> path;
@@ -18,13 +18,21 @@ std::vector<Cell> walkPath(Cell from, Cell to) {
     return path;
 }
 
-std::string walkKeys(Cell from, Cell to) {
-    std::string k;
-    for (int i = from.x; i < to.x; ++i) k += keys::right;
-    for (int i = from.x; i > to.x; --i) k += keys::left;
-    for (int i = from.y; i < to.y; ++i) k += keys::down;
-    for (int i = from.y; i > to.y; --i) k += keys::up;
+std::vector<std::string> walkKeys(Cell from, Cell to) {
+    std::vector<std::string> k;
+    Cell at = from;
+    for (Cell next : walkPath(from, to)) {
+        if (next.x != at.x) k.push_back(next.x > at.x ? keys::right : keys::left);
+        if (next.y != at.y) k.push_back(next.y > at.y ? keys::down : keys::up);
+        at = next;
+    }
     return k;
+}
+
+std::string walkBytes(Cell from, Cell to) {
+    std::string bytes;
+    for (const std::string& k : walkKeys(from, to)) bytes += k;
+    return bytes;
 }
 
 int walkLength(Cell from, Cell to) { return abs(to.x - from.x) + abs(to.y - from.y); }
@@ -36,11 +44,6 @@ bool walkIsClear(const Placements& field, Cell from, Cell to, const std::vector<
         if (!allowed && itemsAt(field, step) > 0) return false;
     }
     return true;
-}
-
-bool underStatusText(Cell c) {
-    // "items.numberOfDots = 0" and "Score: 0" in row 1, "Have gold == 0" in row 2.
-    return (c.y == 1 && (c.x <= 22 || (c.x >= 50 && c.x <= 57))) || (c.y == 2 && c.x <= 14);
 }
 
 bool allApart(const Placements& field) {

@@ -1,0 +1,39 @@
+#include "runs.h"
+
+#include "frozen_clock.h"
+#include "placements.h"
+
+time_t quietClock() {
+    const Cell rightOfStart{startCell.x + 1, startCell.y};
+    auto inTheWay = [&](Cell c) { return c == startCell || c == rightOfStart || c.y <= 2; };
+    static const auto clock = findClock(
+        [&](const Placements& p) {
+            for (const Cell& d : p.dots)
+                if (inTheWay(d)) return false;
+            return !inTheWay(p.gold);
+        },
+        searchFrom, searchSpan);
+    return clock.value();
+}
+
+Launch gameAsJob(time_t frozenAt) {
+    Launch l = gameLaunch(frozenAt);
+    l.argv.insert(l.argv.begin(), JOB_HOST);
+    l.programIsOnlyChild = true;
+    return l;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void spoilCursorAndColours(VtermScreen& screen) { screen.feed("\x1b[?25l\x1b[31;44m"); }
+
+std::string coloursOfTextFromNowOn(VtermScreen& screen) {
+    int x = screen.cursorX(), y = screen.cursorY();
+    screen.feed("X");
+    auto name = [](int colour) {
+        return colour == VtermScreen::terminalDefault ? std::string("default") : std::to_string(colour);
+    };
+    return name(screen.foreground(x, y)) + "/" + name(screen.background(x, y));
+}

@@ -1,0 +1,35 @@
+// What the robustness tests share beyond the runner (pty_session.h): the game on a field that
+// keeps out of the way, the game as a job of a shell, and the terminal state a way out must
+// leave behind.
+#ifndef DOTGOLD_ROBUSTNESS_RUNS_H
+#define DOTGOLD_ROBUSTNESS_RUNS_H
+
+#include <time.h>
+
+#include <string>
+
+#include "game_launch.h"
+#include "pty_session.h"
+#include "vterm_screen.h"
+
+// A clock value whose field keeps out of the way: no item on the player's start cell, on the
+// cell right of it, or in the status texts' rows 1 and 2. A game there shows the same screens
+// every run, and a move right collects nothing.
+time_t quietClock();
+
+// The game as a job under a shell's job control (job_host), its clock frozen at frozenAt; the
+// runs watch the game, job_host's one child.
+Launch gameAsJob(time_t frozenAt);
+
+// The bytes that show the cursor, as the program's last ones must be on every way out.
+const std::string showCursor = "\x1b[?25h";
+bool endsWith(const std::string& s, const std::string& tail);
+
+// Hides the emulator's cursor and sets it colours, as if something else had: only bytes the
+// program writes afterwards can give the terminal back its visible cursor and default colours.
+void spoilCursorAndColours(VtermScreen& screen);
+// The colours of text written to the terminal from now on, as "foreground/background";
+// "default/default" is the terminal's own colours.
+std::string coloursOfTextFromNowOn(VtermScreen& screen);
+
+#endif

@@ -1,0 +1,28 @@
+#include "status_texts.h"
+
+std::vector<PlacedText> statusTexts(Progress progress) {
+    return {
+        {{50, 1}, "Score: " + std::to_string(progress.score)},
+        {{1, 1}, "items.numberOfDots = " + std::to_string(progress.dots)},
+        {{1, 2}, std::string("Have gold == ") + (progress.gold ? "1" : "0")},
+    };
+}
+
+std::string listingLine(int dot, char axis, int value) {
+    return "dot " + std::to_string(dot) + " " + axis + "pos: " + std::to_string(value);
+}
+
+std::vector<PlacedText> listing(const Placements& field) {
+    std::vector<PlacedText> lines;
+    for (int i = 0; i < 3; ++i) {
+        lines.push_back({{1, 4 + 2 * i}, listingLine(i + 1, 'X', field.dots[i].x)});
+        lines.push_back({{1, 5 + 2 * i}, listingLine(i + 1, 'Y', field.dots[i].y)});
+    }
+    return lines;
+}
+
+bool underStatusText(Cell c) {
+    for (const PlacedText& t : statusTexts(atStart))
+        if (c.y == t.at.y && c.x >= t.at.x && c.x < t.at.x + (int)t.text.size()) return true;
+    return false;
+}
