@@ -205,6 +205,20 @@ bool measureStartups(const Options& o, Figures* f, std::string* error) {
     return true;
 }
 
+// The pause after a lone ESC, in which an arrow split on the way still comes whole, and then
+// the end of the game.
+bool measureEscapes(const Options& o, Figures* f, std::string* error) {
+    Runs escapes{"dotgold", {}};
+    const int runs = o.check ? 1 : 20;
+    for (int i = 0; i < runs; ++i) {
+        double millis = 0;
+        if (!escapeMillis(gameLaunch(std::nullopt, o.game), &millis, error)) return false;
+        escapes.values.push_back(millis);
+    }
+    f->escapeMillis = {escapes};
+    return true;
+}
+
 int runBenchmark(const Options& o, const std::string& work) {
     std::optional<KeyScript> script = benchmarkScript(searchFrom, searchSpan);
     if (!script) return fail("key script", "no clock value gives a field the script fits");
@@ -231,6 +245,7 @@ int runBenchmark(const Options& o, const std::string& work) {
     }
     if (!measurePeaks(o, *script, played.peakKb, &f, &error)) return fail("peak memory", error);
     if (!measureStartups(o, &f, &error)) return fail("start-up", error);
+    if (!measureEscapes(o, &f, &error)) return fail("Escape", error);
 
     const std::string section = report(f);
     // The check, a test, says nothing when it passes.

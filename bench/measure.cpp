@@ -192,6 +192,23 @@ bool startupMicros(const Launch& launch, double* micros, std::string* error) {
     return true;
 }
 
+bool escapeMillis(const Launch& launch, double* millis, std::string* error) {
+    logCommand(launch);
+    PtySession run(launch);
+    if (!run.start() || !run.waitIdle(settle)) {
+        *error = run.why();
+        return false;
+    }
+    const auto typed = PtySession::Clock::now();
+    run.send(keys::escape);
+    if (!run.waitExit(settle)) {
+        *error = run.why();
+        return false;
+    }
+    *millis = std::chrono::duration<double, std::milli>(PtySession::Clock::now() - typed).count();
+    return true;
+}
+
 std::vector<std::string> commandsRun() {
     std::vector<std::string> lines;
     for (const auto& c : commandCounts)

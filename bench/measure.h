@@ -46,6 +46,10 @@ bool profileParts(const Launch& launch, const std::string& until, const std::vec
 // ended with Escape.
 bool startupMicros(const Launch& launch, double* micros, std::string* error);
 
+// Milliseconds from a lone ESC typed while the program waits for a key to its end: the pause in
+// which the rest of a key's sequence may still come, and the way out.
+bool escapeMillis(const Launch& launch, double* millis, std::string* error);
+
 // Each command run so far, as a shell takes it, each once: the variables it adds to the
 // environment, then the command, and how many times it ran.
 std::vector<std::string> commandsRun();

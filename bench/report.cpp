@@ -139,6 +139,7 @@ std::string report(const Figures& f) {
             << thousands(f.gameStartInstructions) << ", the trivial C++ program "
             << thousands(f.trivialStartInstructions) << ".";
     out << "\n";
+    runsTable(out, "a lone Escape to the end of the game, milliseconds", f.escapeMillis, true);
     return out.str();
 }
 

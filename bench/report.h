@@ -33,6 +33,7 @@ struct Figures {
     std::vector<FrameRow> framesEightBit;  // the same keys in a C locale, on an 8-bit terminal
     std::vector<Runs> peakMemoryKb;
     std::vector<Runs> startupMicros;
+    std::vector<Runs> escapeMillis;  // a lone Escape to the end of the game
     long long gameStartInstructions = -1;  // to its first wait for a key, the first frame written
     long long trivialStartInstructions = -1;
 };
