@@ -65,14 +65,15 @@ void expectConsoleColours(const PaneCapture& c, const PaneKind& kind, const char
         }
     EXPECT_EQ(defaults, 0) << "cells in the terminal's own colours";
     EXPECT_EQ(notBlack, 0) << "cells on another background than the console's black";
+    std::string wrong;
     for (int code : c.codes) {
-        EXPECT_NE(code, 39) << "the terminal's own foreground";
-        EXPECT_NE(code, 49) << "the terminal's own background";
-        if (kind.eightColours) {
-            EXPECT_FALSE((code >= 90 && code <= 97) || (code >= 100 && code <= 107))
-                << "SGR " << code << " to a terminal of 8 colours";
-        }
+        const bool own = code == 39 || code == 49;
+        const bool bright = (code >= 90 && code <= 97) || (code >= 100 && code <= 107);
+        if ((own || (kind.eightColours && bright)) && wrong.find(" " + std::to_string(code) + " ") == std::string::npos)
+            wrong += " " + std::to_string(code) + " ";
     }
+    EXPECT_EQ(wrong, "") << "SGR codes a pane of " << kind.terminalType
+                         << " must not show (39, 49: the terminal's own colours; 90-97, 100-107 on 8 colours)";
 }
 
 class TmuxPane80By24 : public ::testing::TestWithParam<PaneKind> {};
