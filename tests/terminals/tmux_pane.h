@@ -31,7 +31,9 @@ public:
     bool text(std::string* out);
     // The same with the escape codes of each cell's colours and attributes.
     bool capture(PaneCapture* out);
-    // Waits until seen(the pane's text) holds; false at the deadline, or when the pane has gone.
+    // Waits until seen(the pane's text) holds, on two looks in a row that found the same text (a
+    // frame that tmux takes in in pieces has all come in); false at the deadline, or when the
+    // pane has gone.
     template <class Seen>
     bool waitForText(Seen seen, milliseconds deadline = milliseconds(20000));
     // Once the program has ended: its exit status, as the shell in the pane saw it; false at the
@@ -58,11 +60,14 @@ private:
 template <class Seen>
 bool TmuxPane::waitForText(Seen seen, milliseconds deadline) {
     bool gone = false;
+    std::string last;
     bool ok = waitUntil(
         [&] {
             std::string t;
             if (!text(&t)) return gone = true;
-            return seen(t);
+            const bool settled = t == last;
+            last = t;
+            return settled && seen(t);
         },
         deadline);
     if (!ok) error_ = "the pane did not show it within " + std::to_string(deadline.count()) + " ms";
