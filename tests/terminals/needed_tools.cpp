@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "processes.h"
+#include <filesystem>
 
 bool onPath(const char* program) {
     const char* path = getenv("PATH");
@@ -19,18 +19,25 @@ bool onPath(const char* program) {
     }
 }
 
+namespace {
+
+bool fontInstalled() {
+    for (const char* folder : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
+        std::error_code e;
+        for (std::filesystem::recursive_directory_iterator f(folder, e), end; !e && f != end; f.increment(e))
+            if (f->path().filename() == gameFontFile) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string missingTools(const std::vector<Tool>& tools, bool needFont) {
     std::string missing;
-    std::vector<Tool> all = tools;
-    if (needFont) all.push_back(fontListTool);
-    for (const Tool& t : all)
+    for (const Tool& t : tools)
         if (!onPath(t.program))
             missing += std::string(t.program) + " is not installed (Debian package " + t.package + ")\n";
-    if (needFont && onPath(fontListTool.program)) {
-        CommandResult fonts = runCommand({"fc-list", std::string(":family=") + gameFont}, milliseconds(10000));
-        if (!fonts.succeeded() || fonts.out.empty())
-            missing += std::string("the font ") + gameFont + " is not installed (Debian package " +
-                       gameFontPackage + ")\n";
-    }
+    if (needFont && !fontInstalled())
+        missing += std::string("the font ") + gameFont + " is not installed (Debian package " + gameFontPackage + ")\n";
     return missing;
 }

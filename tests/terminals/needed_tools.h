@@ -17,10 +17,11 @@ const Tool xwdTool{"xwd", "x11-apps"};
 const Tool xwininfoTool{"xwininfo", "x11-utils"};
 const Tool imageMagickTool{"convert", "imagemagick"};
 const Tool tmuxTool{"tmux", "tmux"};
-const Tool fontListTool{"fc-list", "fontconfig"};
 
-// The font xterm draws the game in: monospaced, with the glyphs of code page 437.
+// The font xterm draws the game in: monospaced, with the glyphs of code page 437; its file is
+// looked for in the system's font folders.
 const char* const gameFont = "DejaVu Sans Mono";
+const char* const gameFontFile = "DejaVuSansMono.ttf";
 const char* const gameFontPackage = "fonts-dejavu-core";
 
 // The program is an executable file in a folder of PATH.
