@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ pid_t spawnGroup(std::vector<std::string> argv, const std::vector<std::string>& 
     }
     if (pid == 0) {
         setpgid(0, 0);
+        // A test killed outright (a runner's time-out) takes its X server and xterm with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         for (int s = 1; s < NSIG; ++s)
             if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
         sigset_t none;
