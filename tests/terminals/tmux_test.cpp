@@ -76,9 +76,9 @@ void expectConsoleColours(const PaneCapture& c, const PaneKind& kind, const char
                          << " must not show (39, 49: the terminal's own colours; 90-97, 100-107 on 8 colours)";
 }
 
-class TmuxPane80By24 : public ::testing::TestWithParam<PaneKind> {};
+class PaneOf80By24 : public ::testing::TestWithParam<PaneKind> {};
 
-TEST_P(TmuxPane80By24, WalkOntoTheGoldThenTheClearShowsTheStatusRowAndThePlayer) {
+TEST_P(PaneOf80By24, WalkOntoTheGoldThenTheClearShowsTheStatusRowAndThePlayer) {
     const PaneKind& kind = GetParam();
     const std::string missing = missingTools({tmuxTool});
     ASSERT_EQ(missing, "");
@@ -145,7 +145,7 @@ TEST_P(TmuxPane80By24, WalkOntoTheGoldThenTheClearShowsTheStatusRowAndThePlayer)
     EXPECT_EQ(status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TmuxPane80By24, ::testing::ValuesIn(paneKinds),
+INSTANTIATE_TEST_SUITE_P(Tmux, PaneOf80By24, ::testing::ValuesIn(paneKinds),
                          [](const ::testing::TestParamInfo<PaneKind>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "xterm_game.h"
 
 #include "needed_tools.h"
+#include "terminal_keys.h"
 
 XtermGame::XtermGame(XtermSetup setup, Launch launch)
     : display_(folder_.path(), 1024, 600), xterm_(display_, folder_.path(), std::move(setup)),
@@ -39,7 +40,7 @@ bool XtermGame::press(const std::string& bytes) {
 }
 
 bool XtermGame::pressEscapeToEnd() {
-    game_->send("\x1b");
+    game_->send(keys::escape);
     if (game_->waitExit()) return true;
     error_ = game_->why();
     return false;
