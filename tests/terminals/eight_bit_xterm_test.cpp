@@ -48,6 +48,7 @@ TEST(EightBitXterm, TheClearAfterTheBurstLeavesNothingOfIt) {
 
     ASSERT_TRUE(game.pressEscapeToEnd()) << game.why();
     EXPECT_EQ(game.describeStatus(), "exit 0");
+    EXPECT_EQ(game.xtermModesChanged(), "");
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ TEST_P(XtermTheme, ShowsTheConsoleColoursAndThePromptAfterTheBurst) {
 
     ASSERT_TRUE(game.pressEscapeToEnd()) << game.why();
     EXPECT_EQ(game.describeStatus(), "exit 0");
+    EXPECT_EQ(game.xtermModesChanged(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Xterm, XtermTheme, ::testing::ValuesIn(themes),
