@@ -60,6 +60,15 @@ bool PtySession::start() {
             if (!openTerminal(launch_.cols, launch_.rows, &outMaster_, &outSlave_, &error_)) return false;
             setup.stdoutFd = outSlave_;
             break;
+        case Output::terminalAt:
+            // Not our controlling terminal, nor the program's: its keys still come from the pty.
+            outSlave_ = open(launch_.outputTerminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+            if (outSlave_ < 0) {
+                error_ = "cannot open " + launch_.outputTerminal + ": " + strerror(errno);
+                return false;
+            }
+            setup.stdoutFd = outSlave_;
+            break;
         case Output::file: {
             const char* dir = getenv("TMPDIR");
             std::string path = std::string(dir && *dir ? dir : "/tmp") + "/dotgold-output-XXXXXX";

@@ -43,7 +43,10 @@ using std::chrono::milliseconds;
 const milliseconds patience{20000};
 
 // Where the program's standard output goes; its keys always come from the pty.
-enum class Output { terminal, file, pipe, otherTerminal, devNull };
+// otherTerminal: a pty of the runner's own, read into screen() and transcript().
+// terminalAt: the terminal device at Launch::outputTerminal (a real terminal emulator's, say),
+// which the runner does not read: its screen() and transcript() stay empty.
+enum class Output { terminal, file, pipe, otherTerminal, devNull, terminalAt };
 
 struct Launch {
     std::vector<std::string> argv;  // argv[0] is the program's path
@@ -54,6 +57,7 @@ struct Launch {
     // (vterm_screen.h), for a program in a locale that is not UTF-8.
     bool utf8 = true;
     Output output = Output::terminal;
+    std::string outputTerminal;  // Output::terminalAt: the device's path, such as "/dev/pts/3"
     bool inputFromNull = false;  // standard input /dev/null instead of the terminal
     bool errorsToPipe = false;   // standard error a pipe, read into errors()
     // False: the program runs in a session with no controlling terminal, its standard streams
@@ -127,7 +131,8 @@ public:
 
     VtermScreen& screen() { return *screen_; }
     const VtermScreen& screen() const { return *screen_; }
-    // Every byte the program wrote to the terminal (the other terminal, for otherTerminal).
+    // Every byte the program wrote to the terminal (the other terminal, for otherTerminal; none
+    // for terminalAt).
     const std::string& transcript() const { return transcript_; }
     // What went to the file or pipe (Output::file, Output::pipe).
     std::string redirected();
@@ -161,7 +166,8 @@ private:
     // The pty the keys come from; its slave side stays open here to read its modes and the
     // input not yet taken.
     PtyProcess proc_;
-    // Output::otherTerminal: the terminal standard output is.
+    // Output::otherTerminal: the terminal standard output is (Output::terminalAt: outSlave_
+    // alone, the device opened here, to read its modes).
     int outMaster_ = -1;
     int outSlave_ = -1;
     // Output::file and Output::pipe, and standard error.

@@ -1,0 +1,108 @@
+// The game in xterm on its default light theme (black on white) and on a dark one: the console
+// colours come out the same on both, as screenshots show them. The field is black; the gold's
+// burst has sixteen colours, light grey where the console has light grey; the prompt after it
+// can be read.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "game_launch.h"
+#include "gold_walk.h"
+#include "walks.h"
+#include "xterm_checks.h"
+#include "xterm_game.h"
+
+namespace {
+
+struct Theme {
+    const char* name;
+    std::vector<std::string> colours;  // xterm's options
+};
+void PrintTo(const Theme& t, std::ostream* os) { *os << t.name; }
+
+const Theme themes[] = {
+    {"DefaultLight", {}},
+    {"Dark", {"-bg", "black", "-fg", "grey"}},
+};
+
+// The burst's shades fill rows 1 to 23 of an 80 x 25 screen, colour 0 to 15 along each row;
+// 80 is a whole number of sixteens, so each colour keeps to its own columns.
+const int burstRows = 23;
+const Cell promptAt{1, 24};
+const int promptLength = 23;  // "Congrats, Press any key"
+
+// The colour most of a colour's shades are drawn in.
+Rgb shadeColour(const Image& shot, const CellGrid& grid, int colour) {
+    std::map<uint32_t, int> votes;
+    for (int y = 1; y <= burstRows; ++y)
+        for (int x = colour + 1; x <= 80; x += 16) {
+            Rgb c = cellColour(shot, grid, Cell{x, y});
+            ++votes[(uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b];
+        }
+    auto most = votes.begin();
+    for (auto v = votes.begin(); v != votes.end(); ++v)
+        if (v->second > most->second) most = v;
+    return Rgb{(uint8_t)(most->first >> 16), (uint8_t)(most->first >> 8), (uint8_t)most->first};
+}
+
+bool lightGrey(Rgb c) {
+    auto near = [](int a, int b) { return a - b <= 16 && b - a <= 16; };
+    return near(c.r, c.g) && near(c.g, c.b) && c.r >= 0xa0 && c.r <= 0xf0;
+}
+
+class XtermTheme : public ::testing::TestWithParam<Theme> {};
+
+TEST_P(XtermTheme, ShowsTheConsoleColoursAndThePromptAfterTheBurst) {
+    const time_t clock = goldWalkClock();
+    const Placements f = placementsAt(clock);
+    XtermGame game(XtermSetup{GetParam().colours}, gameLaunch(clock));
+    ASSERT_TRUE(game.start()) << game.why();
+    const CellGrid& grid = game.grid();
+
+    Image first;
+    ASSERT_TRUE(game.screenshot(&first, "first")) << game.why();
+    Cells drawn;
+    drawn.add(statusTexts(atStart));
+    for (Cell dot : f.dots) drawn.add(dot);
+    drawn.add(f.gold);
+    drawn.add(startCell);
+    drawn.add(cursorAfterPass(startCell));
+    EXPECT_EQ(fieldIsBlack(first, grid, drawn), "") << "first screen: " << keepScreenshot(first, "first");
+
+    ASSERT_TRUE(game.press(walkBytes(startCell, f.gold))) << game.why();
+    Image burst;
+    ASSERT_TRUE(game.screenshot(&burst, "burst")) << game.why();
+    EXPECT_EQ(textStandsOut(burst, grid, promptAt, promptLength), "")
+        << "the prompt: " << keepScreenshot(burst, "burst");
+    Rgb shades[16];
+    for (int colour = 0; colour < 16; ++colour) shades[colour] = shadeColour(burst, grid, colour);
+    EXPECT_EQ(shades[0], black) << describe(shades[0]);
+    EXPECT_TRUE(lightGrey(shades[7])) << "colour 7's shades are " << describe(shades[7]) << ": "
+                                      << keepScreenshot(burst, "burst");
+    for (int a = 1; a < 16; ++a) {
+        EXPECT_NE(shades[a], black) << "colour " << a;
+        for (int b = 0; b < a; ++b)
+            EXPECT_NE(shades[a], shades[b]) << "colours " << b << " and " << a << " are both " << describe(shades[a]);
+    }
+    if (HasFailure()) keepScreenshot(burst, "burst");
+
+    ASSERT_TRUE(game.press("x")) << game.why();
+    Image cleared;
+    ASSERT_TRUE(game.screenshot(&cleared, "cleared")) << game.why();
+    Cells left;
+    left.add(statusTexts(goldOnly));
+    left.add(f.gold);
+    left.add(cursorAfterPass(f.gold));
+    EXPECT_EQ(fieldIsBlack(cleared, grid, left), "") << "after the clear: " << keepScreenshot(cleared, "cleared");
+    EXPECT_EQ(textStandsOut(cleared, grid, Cell{1, 2}, (int)statusTexts(goldOnly)[2].text.size()), "")
+        << "Have gold == 1: " << keepScreenshot(cleared, "cleared");
+
+    ASSERT_TRUE(game.pressEscapeToEnd()) << game.why();
+    EXPECT_EQ(game.describeStatus(), "exit 0");
+    EXPECT_EQ(game.xtermModesChanged(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Xterm, XtermTheme, ::testing::ValuesIn(themes),
+                         [](const ::testing::TestParamInfo<Theme>& info) { return std::string(info.param.name); });
+
+}  // namespace
