@@ -45,6 +45,25 @@ TEST_P(WineConsole, ShowsCodes1And178OutsideCodePage437) {
     EXPECT_EQ(probe.describeStatus(), "exit 0");
 }
 
+// The console's start colours, light grey on black, reach the terminal as its own default
+// colours, which are the console's only on a dark theme; other colours go as colours.
+TEST_P(WineConsole, SendsTheStartColoursAsTheTerminalsDefaults) {
+    WineProgram probe(GetParam(), GetParam().probe, {"colours"});
+    ASSERT_TRUE(probe.start()) << probe.why();
+    ASSERT_TRUE(probe.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "colours done"; }, wineStart))
+        << probe.why();
+    const VtermScreen& s = probe.screen();
+    ASSERT_EQ(s.text(0, 0), "grey yellow");
+    EXPECT_EQ(s.foreground(0, 0), VtermScreen::terminalDefault);
+    EXPECT_EQ(s.background(0, 0), VtermScreen::terminalDefault);
+    EXPECT_EQ(s.foreground(5, 0), 14);
+    EXPECT_EQ(s.background(5, 0), 1);
+
+    probe.send("x");
+    ASSERT_TRUE(probe.waitExit()) << probe.why();
+    EXPECT_EQ(probe.describeStatus(), "exit 0");
+}
+
 bool showsCodes(const VtermScreen& s, const std::string& codes) {
     return s.dump().find(codes) != std::string::npos;
 }

@@ -8,6 +8,8 @@
 //   probe late     the same, after saying so and then waiting two seconds: keys typed in
 //                  between come before the program's first read
 //   probe clock    prints the runtime's time(), the clock the game seeds its field with
+//   probe colours  prints a word in the console's start colours, light grey on black
+//                  (attribute 7), and one in yellow on blue (attribute 0x1E)
 #include <conio.h>
 #include <stdio.h>
 #include <string.h>
@@ -29,6 +31,17 @@ int main(int argc, char* argv[]) {
         _getch();
         return 0;
     }
+    if (argc > 1 && strcmp(argv[1], "colours") == 0) {
+        HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+        SetConsoleTextAttribute(out, 0x07);
+        printf("grey ");
+        SetConsoleTextAttribute(out, 0x1E);
+        printf("yellow");
+        SetConsoleTextAttribute(out, 0x07);
+        printf("\ncolours done\n");
+        _getch();
+        return 0;
+    }
     bool late = argc > 1 && strcmp(argv[1], "late") == 0;
     if (late) {
         printf("reading keys soon\n");
@@ -45,6 +58,6 @@ int main(int argc, char* argv[]) {
         printf("\n");
         return 0;
     }
-    printf("usage: probe glyphs|keys|late|clock\n");
+    printf("usage: probe glyphs|keys|late|clock|colours\n");
     return 2;
 }
