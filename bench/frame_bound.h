@@ -10,8 +10,11 @@
 
 #include <vector>
 
-// The colour of a cell or of the pen that is the terminal's own default, not a console colour.
-const int terminalDefaultColour = -1;
+#include "vterm_screen.h"
+
+// The colour of a cell or of the pen that is the terminal's own default, not a console colour:
+// as libvterm, which the screens are read back from, gives it.
+const int terminalDefaultColour = VtermScreen::terminalDefault;
 
 // One cell as a person sees it: its glyph, and its colours as console colour numbers (0..15),
 // or terminalDefaultColour.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "control_sequence.h"
 #include "game_launch.h"
 #include "game_run.h"
 #include "game_screens.h"
@@ -33,23 +34,11 @@ struct Sent {
 Sent whatWasSent(const std::string& t) {
     Sent s;
     for (unsigned char c : t) s.highBytes += c >= 0x80;
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
-        if (t[i] != '\x1b' || t[i + 1] != '[') continue;
-        size_t j = i + 2;
-        std::string params;
-        while (j < t.size() && ((t[j] >= '0' && t[j] <= '9') || t[j] == ';' || t[j] == '?'))
-            params += t[j++];
-        if (j >= t.size()) break;
-        if (t[j] == 'm') {
-            size_t k = 0;
-            while (k <= params.size()) {
-                size_t end = params.find(';', k);
-                if (end == std::string::npos) end = params.size();
-                s.sgr.push_back(end == k ? 0 : atoi(params.c_str() + k));
-                k = end + 1;
-            }
-        }
-        if ((t[j] == 'J' || t[j] == 'K') && params.find('?') == std::string::npos) ++s.erases;
+    ControlSequence sequence;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!readControlSequence(t, i, &sequence) || sequence.privateMarker) continue;
+        if (sequence.final == 'm') s.sgr.insert(s.sgr.end(), sequence.parameters.begin(), sequence.parameters.end());
+        if (sequence.final == 'J' || sequence.final == 'K') ++s.erases;
     }
     return s;
 }

@@ -2,12 +2,10 @@
 
 #include <vterm.h>
 
+#include "control_sequence.h"
+
 namespace {
 
-// ANSI colour indexes count red as bit 0, the console counts blue as bit 0.
-int consoleColourOf(int ansiIndex) {
-    return ((ansiIndex & 1) << 2) | (ansiIndex & 2) | ((ansiIndex & 4) >> 2) | (ansiIndex & 8);
-}
 
 // A colour the program never sends: one of the 256-colour palette's upper part, or RGB.
 const int foreignColour = -2;
@@ -16,7 +14,7 @@ int colourOf(const VTermColor& c) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c))
         return VtermScreen::terminalDefault;
     if (VTERM_COLOR_IS_INDEXED(&c))
-        return c.indexed.idx < 16 ? consoleColourOf(c.indexed.idx) : foreignColour;
+        return c.indexed.idx < 16 ? consoleColourOfAnsi(c.indexed.idx) : foreignColour;
     return foreignColour;
 }
 

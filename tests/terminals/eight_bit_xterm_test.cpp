@@ -37,11 +37,7 @@ TEST(EightBitXterm, TheClearAfterTheBurstLeavesNothingOfIt) {
     ASSERT_TRUE(game.press("x")) << game.why();
     Image cleared;
     ASSERT_TRUE(game.screenshot(&cleared, "cleared")) << game.why();
-    Cells left;
-    left.add(statusTexts(goldOnly));
-    left.add(f.gold);
-    left.add(cursorAfterPass(f.gold));
-    EXPECT_EQ(fieldIsBlack(cleared, grid, left), "") << "after the clear: " << keepScreenshot(cleared, "cleared");
+    EXPECT_EQ(fieldIsBlack(cleared, grid, drawnAfterTheClear(f.gold)), "") << "after the clear: " << keepScreenshot(cleared, "cleared");
     for (const PlacedText& t : statusTexts(goldOnly))
         EXPECT_EQ(textStandsOut(cleared, grid, t.at, (int)t.text.size()), "")
             << t.text << ": " << keepScreenshot(cleared, "cleared");

@@ -38,4 +38,14 @@ private:
 // it, which leaves the cursor at column 1 of the next row.
 inline Cell cursorAfterPass(Cell player) { return Cell{1, player.y + 1}; }
 
+// What the screen holds once the key after the burst has cleared it: the status texts, the player
+// on the gold's cell, and the cursor below it.
+inline Cells drawnAfterTheClear(Cell gold) {
+    Cells drawn;
+    drawn.add(statusTexts(goldOnly));
+    drawn.add(gold);
+    drawn.add(cursorAfterPass(gold));
+    return drawn;
+}
+
 #endif

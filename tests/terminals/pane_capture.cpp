@@ -1,11 +1,6 @@
 #include "pane_capture.h"
 
-#include <stdlib.h>
-
-int consoleColour(int ansi) {
-    if (ansi < 0 || ansi > 15) return -1;
-    return (ansi & 8) | (ansi & 2) | (ansi & 1) << 2 | (ansi & 4) >> 2;
-}
+#include "control_sequence.h"
 
 std::string PaneCapture::text(int y) const {
     std::string t;
@@ -26,21 +21,21 @@ void applySgr(const std::vector<int>& p, PaneCell* pen) {
         } else if (code == 22) {
             pen->bold = false;
         } else if (code >= 30 && code <= 37) {
-            pen->fg = consoleColour(code - 30);
+            pen->fg = consoleColourOfAnsi(code - 30);
         } else if (code >= 90 && code <= 97) {
-            pen->fg = consoleColour(code - 90 + 8);
+            pen->fg = consoleColourOfAnsi(code - 90 + 8);
         } else if (code == 39) {
             pen->fg = PaneCell::terminalDefault;
         } else if (code >= 40 && code <= 47) {
-            pen->bg = consoleColour(code - 40);
+            pen->bg = consoleColourOfAnsi(code - 40);
         } else if (code >= 100 && code <= 107) {
-            pen->bg = consoleColour(code - 100 + 8);
+            pen->bg = consoleColourOfAnsi(code - 100 + 8);
         } else if (code == 49) {
             pen->bg = PaneCell::terminalDefault;
         } else if ((code == 38 || code == 48) && i + 2 < p.size() && p[i + 1] == 5) {
             // A colour of the 256: the first sixteen are the same as the codes above; any other is
             // none of the console's (100 stands for it).
-            int c = consoleColour(p[i + 2]);
+            int c = consoleColourOfAnsi(p[i + 2]);
             (code == 38 ? pen->fg : pen->bg) = c >= 0 ? c : 100;
             i += 2;
         } else if ((code == 38 || code == 48) && i + 4 < p.size() && p[i + 1] == 2) {
@@ -60,24 +55,13 @@ PaneCapture readPaneCapture(const std::string& capture, int cols) {
     for (size_t i = 0; i < capture.size();) {
         unsigned char c = (unsigned char)capture[i];
         if (c == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
-            size_t j = i + 2;
-            std::vector<int> params;
-            std::string number;
-            while (j < capture.size() && ((capture[j] >= '0' && capture[j] <= '9') || capture[j] == ';')) {
-                if (capture[j] == ';') {
-                    params.push_back(number.empty() ? 0 : atoi(number.c_str()));
-                    number.clear();
-                } else {
-                    number += capture[j];
-                }
-                ++j;
+            ControlSequence sequence;
+            if (!readControlSequence(capture, i, &sequence)) break;  // cut off at the end
+            if (sequence.final == 'm' && !sequence.privateMarker) {
+                applySgr(sequence.parameters, &pen);
+                out.codes.insert(out.codes.end(), sequence.parameters.begin(), sequence.parameters.end());
             }
-            params.push_back(number.empty() ? 0 : atoi(number.c_str()));
-            if (j < capture.size() && capture[j] == 'm') {
-                applySgr(params, &pen);
-                out.codes.insert(out.codes.end(), params.begin(), params.end());
-            }
-            i = j + 1;
+            i = sequence.end;
         } else if (c == '\n') {
             row.resize((size_t)cols, PaneCell());
             out.rows.push_back(row);

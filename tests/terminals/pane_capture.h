@@ -27,10 +27,6 @@ struct PaneCapture {
     std::string text(int y) const;
 };
 
-// The console colour of an ANSI colour number (0 to 15; red and blue trade places), or -1 for
-// one beyond the sixteen.
-int consoleColour(int ansi);
-
 PaneCapture readPaneCapture(const std::string& capture, int cols);
 
 #endif

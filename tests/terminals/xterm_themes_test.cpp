@@ -89,11 +89,7 @@ TEST_P(XtermTheme, ShowsTheConsoleColoursAndThePromptAfterTheBurst) {
     ASSERT_TRUE(game.press("x")) << game.why();
     Image cleared;
     ASSERT_TRUE(game.screenshot(&cleared, "cleared")) << game.why();
-    Cells left;
-    left.add(statusTexts(goldOnly));
-    left.add(f.gold);
-    left.add(cursorAfterPass(f.gold));
-    EXPECT_EQ(fieldIsBlack(cleared, grid, left), "") << "after the clear: " << keepScreenshot(cleared, "cleared");
+    EXPECT_EQ(fieldIsBlack(cleared, grid, drawnAfterTheClear(f.gold)), "") << "after the clear: " << keepScreenshot(cleared, "cleared");
     EXPECT_EQ(textStandsOut(cleared, grid, Cell{1, 2}, (int)statusTexts(goldOnly)[2].text.size()), "")
         << "Have gold == 1: " << keepScreenshot(cleared, "cleared");
 
