@@ -3,12 +3,14 @@
 // write() calls and bytes, the lower bound of the bytes and the instructions; then the peak
 // memory and the start-up against a trivial program.
 //
-//   dotgold_bench [--update-readme | --check-readme] [--keep] [--runs N] [--game PATH] [--trivial PATH]
+//   dotgold_bench [--update-readme | --check-readme] [--keep] [--runs N] [--game PATH] [--trivial
+//   PATH]
 //
 // Prints the figures. --update-readme also writes them into README.md between its markers.
 // --check-readme runs the key script once (and one timed start of each program, no callgrind)
 // and fails unless each frame's write() calls, bytes and lower bound are those README.md shows,
-// printing nothing when they are: what ctest's bench_smoke runs. --keep: the callgrind profiles stay in the work directory.
+// printing nothing when they are: what ctest's bench_smoke runs. --keep: the callgrind profiles
+// stay in the work directory.
 // --runs: timed starts of each program (300). Exit status 1 when a run or the check fails.
 #include <errno.h>
 #include <stdio.h>
@@ -38,7 +40,8 @@ namespace {
 const int benchCols = 80;
 const int benchRows = 25;
 const char* const refresh =
-    "cmake --build --preset native --target dotgold_bench && build/native/bench/dotgold_bench --update-readme";
+    "cmake --build --preset native --target dotgold_bench && build/native/bench/dotgold_bench "
+    "--update-readme";
 
 struct Options {
     bool update = false;
@@ -88,10 +91,11 @@ std::string today() {
 
 // The frames of the key script with their bounds; the screens replayed from their bytes, on a
 // terminal that takes UTF-8 or an 8-bit one.
-bool frameRows(const KeyScript& script, const Played& played, bool utf8, std::vector<FrameRow>* rows,
-               std::string* error) {
+bool frameRows(const KeyScript& script, const Played& played, bool utf8,
+               std::vector<FrameRow>* rows, std::string* error) {
     if (played.frames.size() != script.keys.size() + 1) {
-        *error = std::to_string(played.frames.size()) + " frames for " + std::to_string(script.keys.size()) + " keys";
+        *error = std::to_string(played.frames.size()) + " frames for " +
+                 std::to_string(script.keys.size()) + " keys";
         return false;
     }
     if (played.frames[0].bytes.empty()) {
@@ -112,8 +116,8 @@ bool frameRows(const KeyScript& script, const Played& played, bool utf8, std::ve
         r.instructions = -1;
         // The frame itself is a way to draw it: a bound above it is a fault of the model.
         if (r.bound < 0 || r.bytes < r.bound) {
-            *error = std::string(nameOf(r.kind)) + " frame " + std::to_string(i) + ": " + std::to_string(r.bytes) +
-                     " bytes, and a bound of " + std::to_string(r.bound);
+            *error = std::string(nameOf(r.kind)) + " frame " + std::to_string(i) + ": " +
+                     std::to_string(r.bytes) + " bytes, and a bound of " + std::to_string(r.bound);
             return false;
         }
         rows->push_back(r);
@@ -127,7 +131,8 @@ bool frameRows(const KeyScript& script, const Played& played, bool utf8, std::ve
 bool countInstructions(const Options& o, const KeyScript& script, const std::string& work,
                        std::vector<FrameRow>* rows, std::string* error) {
     std::vector<long long> parts;
-    if (!profileParts(gameLaunch(script.clock, o.game), "*waitForInput*", script.keys, work, "frames", &parts, error))
+    if (!profileParts(gameLaunch(script.clock, o.game), "*waitForInput*", script.keys, work,
+                      "frames", &parts, error))
         return false;
     if (parts.size() != script.keys.size() + 3) {
         *error = "callgrind wrote " + std::to_string(parts.size()) + " profile parts for " +
@@ -144,34 +149,42 @@ bool startInstructions(const Options& o, const std::string& work, Figures* f, st
     const std::vector<ScriptKey> escape = {{FrameKind::exit, keys::escape}};
     std::vector<long long> parts;
     // The game: to the _kbhit of its set-up, then to its first wait for a key.
-    if (!profileParts(gameLaunch(std::nullopt, o.game), "*waitForInput*", escape, work, "start-game", &parts, error))
+    if (!profileParts(gameLaunch(std::nullopt, o.game), "*waitForInput*", escape, work,
+                      "start-game", &parts, error))
         return false;
     if (parts.size() < 3) {
-        *error = "callgrind wrote " + std::to_string(parts.size()) + " profile parts for the game's start";
+        *error = "callgrind wrote " + std::to_string(parts.size()) +
+                 " profile parts for the game's start";
         return false;
     }
     f->gameStartInstructions = parts[0] + parts[1];
     // The trivial program: to its read of the key.
-    if (!profileParts(gameLaunch(std::nullopt, o.trivial), "read", escape, work, "start-trivial", &parts, error))
+    if (!profileParts(gameLaunch(std::nullopt, o.trivial), "read", escape, work, "start-trivial",
+                      &parts, error))
         return false;
     if (parts.size() != 2) {
-        *error = "callgrind wrote " + std::to_string(parts.size()) + " profile parts for the trivial program";
+        *error = "callgrind wrote " + std::to_string(parts.size()) +
+                 " profile parts for the trivial program";
         return false;
     }
     f->trivialStartInstructions = parts[0];
     return true;
 }
 
-bool measurePeaks(const Options& o, const KeyScript& script, long firstPeak, Figures* f, std::string* error) {
+bool measurePeaks(const Options& o, const KeyScript& script, long firstPeak, Figures* f,
+                  std::string* error) {
     struct MemoryRun {
         const char* what;
         Launch launch;
         std::vector<ScriptKey> keys;
     };
     const MemoryRun memoryRuns[] = {
-        {"dotgold, the whole key script (clock frozen by libfaketime)", gameLaunch(script.clock, o.game), script.keys},
-        {"dotgold, moves, Enter and Escape (no libfaketime)", gameLaunch(std::nullopt, o.game), fieldFreeKeys()},
-        {"trivial C++ program: one frame, one key", gameLaunch(std::nullopt, o.trivial),
+        {"dotgold, the whole key script (clock frozen by libfaketime)",
+         gameLaunch(script.clock, o.game), script.keys},
+        {"dotgold, moves, Enter and Escape (no libfaketime)", gameLaunch(std::nullopt, o.game),
+         fieldFreeKeys()},
+        {"trivial C++ program: one frame, one key",
+         gameLaunch(std::nullopt, o.trivial),
          {{FrameKind::exit, keys::escape}}},
     };
     const int repeats = o.check ? 1 : 5;
@@ -229,18 +242,21 @@ int runBenchmark(const Options& o, const std::string& work) {
 
     std::string error;
     Played played;
-    if (!play(gameLaunch(script->clock, o.game), script->keys, &played, &error)) return fail("key script run", error);
+    if (!play(gameLaunch(script->clock, o.game), script->keys, &played, &error))
+        return fail("key script run", error);
     if (!frameRows(*script, played, true, &f.frames, &error)) return fail("lower bound", error);
     // The same keys in a C locale: no UTF-8, the glyphs in ASCII and DEC Special Graphics.
     Launch eightBit = gameLaunch(script->clock, o.game);
     eightBit.env.push_back("LC_ALL=C");
     eightBit.utf8 = false;
     Played playedEightBit;
-    if (!play(eightBit, script->keys, &playedEightBit, &error)) return fail("key script run in a C locale", error);
+    if (!play(eightBit, script->keys, &playedEightBit, &error))
+        return fail("key script run in a C locale", error);
     if (!frameRows(*script, playedEightBit, false, &f.framesEightBit, &error))
         return fail("lower bound in a C locale", error);
     if (!o.check) {
-        if (!countInstructions(o, *script, work, &f.frames, &error)) return fail("callgrind run", error);
+        if (!countInstructions(o, *script, work, &f.frames, &error))
+            return fail("callgrind run", error);
         if (!startInstructions(o, work, &f, &error)) return fail("callgrind start-up", error);
     }
     if (!measurePeaks(o, *script, played.peakKb, &f, &error)) return fail("peak memory", error);
@@ -250,9 +266,11 @@ int runBenchmark(const Options& o, const std::string& work) {
     const std::string section = report(f);
     // The check, a test, says nothing when it passes.
     if (!o.check) {
-        printf("%s\nCommands run, each in an 80 x 25 pseudo-terminal, keys typed one at a time once the program "
-               "waits for the next:\n\n",
-               section.c_str());
+        printf(
+            "%s\nCommands run, each in an 80 x 25 pseudo-terminal, keys typed one at a time once "
+            "the program "
+            "waits for the next:\n\n",
+            section.c_str());
         for (const std::string& c : commandsRun()) printf("    %s\n", c.c_str());
     }
 
@@ -261,8 +279,8 @@ int runBenchmark(const Options& o, const std::string& work) {
         std::string d = frameDifferences(readme, utf8Heading, f.frames) +
                         frameDifferences(readme, eightBitHeading, f.framesEightBit);
         if (!d.empty())
-            return fail("check of " + o.readme, "the figures there are not those measured now:\n" + d +
-                                                    "Refresh them with: " + refresh);
+            return fail("check of " + o.readme, "the figures there are not those measured now:\n" +
+                                                    d + "Refresh them with: " + refresh);
     }
     if (o.update) {
         std::string updated;
@@ -279,7 +297,9 @@ int runBenchmark(const Options& o, const std::string& work) {
 int main(int argc, char** argv) {
     Options o;
     if (!parseOptions(argc, argv, &o)) {
-        fprintf(stderr, "usage: %s [--update-readme | --check-readme] [--keep] [--runs N] [--game PATH] [--trivial PATH]\n",
+        fprintf(stderr,
+                "usage: %s [--update-readme | --check-readme] [--keep] [--runs N] [--game PATH] "
+                "[--trivial PATH]\n",
                 argv[0]);
         return 2;
     }

@@ -427,7 +427,8 @@ Pens pensFrom(int fg, int bg, int set, const ShownScreen& s) {
     Pens all;
     all.fill(unreachable);
     for (int p = 0; p < penCount; ++p)
-        if (setOf(p) < setsOf(s) && bgOf(p) < 16) all[(size_t)p] = change.to(fgOf(p), bgOf(p), setOf(p));
+        if (setOf(p) < setsOf(s) && bgOf(p) < 16)
+            all[(size_t)p] = change.to(fgOf(p), bgOf(p), setOf(p));
     for (int p = 0; p < penCount; ++p) all[(size_t)p] = std::min(all[(size_t)p], held[(size_t)p]);
     return all;
 }

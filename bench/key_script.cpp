@@ -13,7 +13,8 @@ const std::string unhandled = "x";
 // the status texts (rows 1 and 2) or the Enter listing (rows 4 to 9, columns 1 to 16), whose
 // cells the moves would change too.
 std::vector<std::string> walkTo(const Placements& p) {
-    const Cell firstMoves[] = {startCell, {startCell.x + 1, startCell.y}, {startCell.x, startCell.y - 1}};
+    const Cell firstMoves[] = {
+        startCell, {startCell.x + 1, startCell.y}, {startCell.x, startCell.y - 1}};
     for (const Cell& c : firstMoves)
         if (itemsAt(p, c) > 0) return {};
     const Cell g = p.gold;
@@ -27,45 +28,36 @@ std::vector<std::string> walkTo(const Placements& p) {
 
 const char* nameOf(FrameKind kind) {
     switch (kind) {
-        case FrameKind::firstScreen:
-            return "first screen";
-        case FrameKind::right:
-            return "move right";
-        case FrameKind::left:
-            return "move left";
-        case FrameKind::up:
-            return "move up";
-        case FrameKind::down:
-            return "move down";
-        case FrameKind::nothing:
-            return "unhandled key";
-        case FrameKind::listing:
-            return "Enter listing";
-        case FrameKind::walk:
-            return "walk move";
-        case FrameKind::burst:
-            return "gold burst";
-        case FrameKind::clear:
-            return "clear after prompt";
-        case FrameKind::exit:
-            return "Escape (exit)";
+    case FrameKind::firstScreen: return "first screen";
+    case FrameKind::right: return "move right";
+    case FrameKind::left: return "move left";
+    case FrameKind::up: return "move up";
+    case FrameKind::down: return "move down";
+    case FrameKind::nothing: return "unhandled key";
+    case FrameKind::listing: return "Enter listing";
+    case FrameKind::walk: return "walk move";
+    case FrameKind::burst: return "gold burst";
+    case FrameKind::clear: return "clear after prompt";
+    case FrameKind::exit: return "Escape (exit)";
     }
     return "?";
 }
 
 bool isMove(FrameKind kind) {
-    return kind == FrameKind::right || kind == FrameKind::left || kind == FrameKind::up || kind == FrameKind::down ||
-           kind == FrameKind::walk;
+    return kind == FrameKind::right || kind == FrameKind::left || kind == FrameKind::up ||
+           kind == FrameKind::down || kind == FrameKind::walk;
 }
 
 std::vector<ScriptKey> fieldFreeKeys() {
-    return {{FrameKind::right, keys::right},  {FrameKind::left, keys::left},      {FrameKind::up, keys::up},
-            {FrameKind::down, keys::down},    {FrameKind::nothing, unhandled},   {FrameKind::listing, keys::enter},
+    return {{FrameKind::right, keys::right}, {FrameKind::left, keys::left},
+            {FrameKind::up, keys::up},       {FrameKind::down, keys::down},
+            {FrameKind::nothing, unhandled}, {FrameKind::listing, keys::enter},
             {FrameKind::exit, keys::escape}};
 }
 
 std::optional<KeyScript> benchmarkScript(time_t from, long span) {
-    std::optional<time_t> clock = findClock([](const Placements& p) { return !walkTo(p).empty(); }, from, span);
+    std::optional<time_t> clock =
+        findClock([](const Placements& p) { return !walkTo(p).empty(); }, from, span);
     if (!clock) return std::nullopt;
     KeyScript script{*clock, placementsAt(*clock), {}};
     std::vector<std::string> walk = walkTo(script.field);

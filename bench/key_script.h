@@ -13,7 +13,19 @@
 #include "placements.h"
 
 // What a frame shows, for the table.
-enum class FrameKind { firstScreen, right, left, up, down, nothing, listing, walk, burst, clear, exit };
+enum class FrameKind {
+    firstScreen,
+    right,
+    left,
+    up,
+    down,
+    nothing,
+    listing,
+    walk,
+    burst,
+    clear,
+    exit
+};
 
 const char* nameOf(FrameKind kind);
 bool isMove(FrameKind kind);

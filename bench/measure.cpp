@@ -46,15 +46,16 @@ bool countersOf(PtySession& run, IoCounters* io, std::string* error) {
 
 // The frame since `before`: the bytes that reached the terminal since `shown` of them had, and
 // the program's writes. Every byte written must be one that reached the terminal.
-bool frameSince(const PtySession& run, size_t shown, const IoCounters& before, const IoCounters& now,
-                Frame* frame, std::string* error) {
+bool frameSince(const PtySession& run, size_t shown, const IoCounters& before,
+                const IoCounters& now, Frame* frame, std::string* error) {
     frame->bytes = run.transcript().substr(shown);
     frame->writes = now.syscw - before.syscw;
     unsigned long long written = now.wchar - before.wchar;
     if (written != frame->bytes.size()) {
-        *error = "the program wrote " + std::to_string(written) + " bytes between two waits for a key, and " +
-                 std::to_string(frame->bytes.size()) +
-                 " of them reached the terminal: it wrote elsewhere too, so its write() calls are not the frame's";
+        *error = "the program wrote " + std::to_string(written) +
+                 " bytes between two waits for a key, and " + std::to_string(frame->bytes.size()) +
+                 " of them reached the terminal: it wrote elsewhere too, so its write() calls are "
+                 "not the frame's";
         return false;
     }
     return true;
@@ -66,7 +67,8 @@ std::string describeEnd(const Launch& launch, const PtySession& run) {
 
 }  // namespace
 
-bool play(const Launch& launch, const std::vector<ScriptKey>& keys, Played* played, std::string* error) {
+bool play(const Launch& launch, const std::vector<ScriptKey>& keys, Played* played,
+          std::string* error) {
     logCommand(launch);
     PtySession run(launch);
     if (!run.start() || !run.waitIdle(settle)) {
@@ -94,11 +96,13 @@ bool play(const Launch& launch, const std::vector<ScriptKey>& keys, Played* play
         run.send(keys[i].bytes);
         bool lastKey = i + 1 == keys.size();
         if (!(lastKey ? run.waitExit(settle) : run.waitIdle(settle))) {
-            *error = run.why() + " (after key " + std::to_string(i + 1) + ", " + nameOf(keys[i].kind) + ")";
+            *error = run.why() + " (after key " + std::to_string(i + 1) + ", " +
+                     nameOf(keys[i].kind) + ")";
             return false;
         }
         if (!lastKey) played->peakKb = memoryOf(run.pid()).hwmKb;
-        if (!countersOf(run, &now, error) || !frameSince(run, shown, last, now, &frame, error)) return false;
+        if (!countersOf(run, &now, error) || !frameSince(run, shown, last, now, &frame, error))
+            return false;
         played->frames.push_back(frame);
         last = now;
     }
@@ -131,7 +135,8 @@ std::vector<std::string> filesStartingWith(const std::string& dir, const std::st
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d))
-            if (std::string(e->d_name).compare(0, prefix.size(), prefix) == 0) names.push_back(dir + "/" + e->d_name);
+            if (std::string(e->d_name).compare(0, prefix.size(), prefix) == 0)
+                names.push_back(dir + "/" + e->d_name);
         closedir(d);
     }
     return names;
@@ -139,12 +144,13 @@ std::vector<std::string> filesStartingWith(const std::string& dir, const std::st
 
 }  // namespace
 
-bool profileParts(const Launch& launch, const std::string& until, const std::vector<ScriptKey>& keys,
-                  const std::string& dir, const std::string& name, std::vector<long long>* parts,
-                  std::string* error) {
+bool profileParts(const Launch& launch, const std::string& until,
+                  const std::vector<ScriptKey>& keys, const std::string& dir,
+                  const std::string& name, std::vector<long long>* parts, std::string* error) {
     const std::string out = dir + "/" + name + ".callgrind";
     Launch profiled = launch;
-    profiled.argv = {VALGRIND_PROGRAM, "--tool=callgrind", "--dump-before=" + until, "--callgrind-out-file=" + out};
+    profiled.argv = {VALGRIND_PROGRAM, "--tool=callgrind", "--dump-before=" + until,
+                     "--callgrind-out-file=" + out};
     profiled.argv.insert(profiled.argv.end(), launch.argv.begin(), launch.argv.end());
     logCommand(profiled);
     PtySession run(profiled);
@@ -170,7 +176,8 @@ bool profileParts(const Launch& launch, const std::string& until, const std::vec
         (*parts)[(size_t)part - 1] = total;
     }
     if (parts->empty() || std::count(parts->begin(), parts->end(), -1) != 0) {
-        *error = "callgrind's profile parts of " + name + " are not numbered 1 to " + std::to_string(parts->size());
+        *error = "callgrind's profile parts of " + name + " are not numbered 1 to " +
+                 std::to_string(parts->size());
         return false;
     }
     return true;
@@ -179,11 +186,13 @@ bool profileParts(const Launch& launch, const std::string& until, const std::vec
 bool startupMicros(const Launch& launch, double* micros, std::string* error) {
     logCommand(launch);
     PtySession run(launch);
-    if (!run.start() || !run.waitFor([&](const VtermScreen&) { return !run.transcript().empty(); }, settle)) {
+    if (!run.start() ||
+        !run.waitFor([&](const VtermScreen&) { return !run.transcript().empty(); }, settle)) {
         *error = run.why();
         return false;
     }
-    *micros = std::chrono::duration<double, std::micro>(run.firstOutputAt() - run.startedAt()).count();
+    *micros =
+        std::chrono::duration<double, std::micro>(run.firstOutputAt() - run.startedAt()).count();
     run.send(keys::escape);
     if (!run.waitExit(settle)) {
         *error = run.why();
@@ -212,6 +221,7 @@ bool escapeMillis(const Launch& launch, double* millis, std::string* error) {
 std::vector<std::string> commandsRun() {
     std::vector<std::string> lines;
     for (const auto& c : commandCounts)
-        lines.push_back(c.first + (c.second > 1 ? "    # " + std::to_string(c.second) + " runs" : ""));
+        lines.push_back(c.first +
+                        (c.second > 1 ? "    # " + std::to_string(c.second) + " runs" : ""));
     return lines;
 }

@@ -21,8 +21,8 @@
 // What the program wrote from one wait for a key to the next: the first frame from its start
 // to its first wait, then one for each key, the last (Escape) up to its end.
 struct Frame {
-    std::string bytes;           // as they reached the terminal
-    unsigned long long writes;   // write() calls
+    std::string bytes;          // as they reached the terminal
+    unsigned long long writes;  // write() calls
 };
 
 struct Played {
@@ -33,14 +33,15 @@ struct Played {
 // Runs the program with the keys. False, with *error telling why, when the run goes wrong or
 // the program writes anything beside its frames between two waits for a key (then its write()
 // counts would not be the frames').
-bool play(const Launch& launch, const std::vector<ScriptKey>& keys, Played* played, std::string* error);
+bool play(const Launch& launch, const std::vector<ScriptKey>& keys, Played* played,
+          std::string* error);
 
 // Instructions (callgrind's Ir) of each profile part of the program run with the keys under
 // callgrind, a part ending each time the program is about to enter a function matching
 // `until`; the last part runs to the program's end. Profiles in dir.
-bool profileParts(const Launch& launch, const std::string& until, const std::vector<ScriptKey>& keys,
-                  const std::string& dir, const std::string& name, std::vector<long long>* parts,
-                  std::string* error);
+bool profileParts(const Launch& launch, const std::string& until,
+                  const std::vector<ScriptKey>& keys, const std::string& dir,
+                  const std::string& name, std::vector<long long>* parts, std::string* error);
 
 // Microseconds from fork() to the program's first byte at the terminal; the program is then
 // ended with Escape.

@@ -11,7 +11,8 @@ ShownScreen shownScreenOf(const VtermScreen& terminal, bool utf8, int characterS
     s.cells.reserve((size_t)s.cols * s.rows);
     for (int y = 0; y < s.rows; ++y)
         for (int x = 0; x < s.cols; ++x)
-            s.cells.push_back(ShownCell{terminal.codePoint(x, y), terminal.foreground(x, y), terminal.background(x, y)});
+            s.cells.push_back(ShownCell{terminal.codePoint(x, y), terminal.foreground(x, y),
+                                        terminal.background(x, y)});
     s.cursorX = terminal.cursorX();
     s.cursorY = terminal.cursorY();
     s.cursorVisible = terminal.cursorVisible();
@@ -34,7 +35,8 @@ int characterSetAfter(const std::string& bytes, int before) {
 
 }  // namespace
 
-std::vector<ShownScreen> screensOfFrames(const std::vector<Frame>& frames, int cols, int rows, bool utf8) {
+std::vector<ShownScreen> screensOfFrames(const std::vector<Frame>& frames, int cols, int rows,
+                                         bool utf8) {
     VtermScreen terminal(cols, rows, utf8);
     std::vector<ShownScreen> screens;
     int characterSet = -1;

@@ -12,6 +12,7 @@
 // The screen before the first frame (a terminal of which nothing is known), then after each
 // frame: frames.size() + 1 screens. utf8: the terminal takes UTF-8; otherwise it is an 8-bit
 // one.
-std::vector<ShownScreen> screensOfFrames(const std::vector<Frame>& frames, int cols, int rows, bool utf8);
+std::vector<ShownScreen> screensOfFrames(const std::vector<Frame>& frames, int cols, int rows,
+                                         bool utf8);
 
 #endif

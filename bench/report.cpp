@@ -11,7 +11,8 @@ const char* const figuresBegin = "<!-- figures: written by dotgold_bench --updat
 const char* const figuresEnd = "<!-- end of figures -->";
 const char* const utf8Heading = "In a UTF-8 locale (LC_ALL=C.UTF-8), TERM=xterm-256color:";
 const char* const eightBitHeading =
-    "In a C locale (LC_ALL=C), on an 8-bit terminal: one byte a glyph, shades and lines in DEC Special Graphics:";
+    "In a C locale (LC_ALL=C), on an 8-bit terminal: one byte a glyph, shades and lines in DEC "
+    "Special Graphics:";
 
 namespace {
 
@@ -48,9 +49,9 @@ void frameTable(std::ostringstream& out, const std::vector<FrameRow>& rows) {
     out << frameTableHeader << "\n|---|---|---:|---:|---:|---:|---:|\n";
     for (const FrameRow& r : rows) {
         if (r.kind == FrameKind::walk) continue;
-        out << "| " << nameOf(r.kind) << " | " << r.key << " | " << r.writes << " | " << r.bytes << " | " << r.bound
-            << " | " << ratio(r.bytes, r.bound) << " | " << (r.instructions < 0 ? "-" : thousands(r.instructions))
-            << " |\n";
+        out << "| " << nameOf(r.kind) << " | " << r.key << " | " << r.writes << " | " << r.bytes
+            << " | " << r.bound << " | " << ratio(r.bytes, r.bound) << " | "
+            << (r.instructions < 0 ? "-" : thousands(r.instructions)) << " |\n";
     }
 }
 
@@ -66,11 +67,13 @@ void moves(std::ostringstream& out, const std::vector<FrameRow>& rows) {
         if (r.instructions >= 0) instructions.push_back((double)r.instructions);
     }
     if (bytes.empty()) return;
-    out << "\nArrow moves (" << bytes.size() << ": the four above and the walk to the gold): " << oneWrite
-        << " in one write(), " << percentile(bytes, 0) << " to " << percentile(bytes, 1) << " bytes, bytes / bound "
+    out << "\nArrow moves (" << bytes.size()
+        << ": the four above and the walk to the gold): " << oneWrite << " in one write(), "
+        << percentile(bytes, 0) << " to " << percentile(bytes, 1) << " bytes, bytes / bound "
         << fixed(percentile(ratios, 0), 2) << " to " << fixed(percentile(ratios, 1), 2);
     if (!instructions.empty())
-        out << "; instructions per move: median " << thousands((long long)percentile(instructions, 0.5)) << ", least "
+        out << "; instructions per move: median "
+            << thousands((long long)percentile(instructions, 0.5)) << ", least "
             << thousands((long long)percentile(instructions, 0)) << ", most "
             << thousands((long long)percentile(instructions, 1));
     out << ".\n";
@@ -79,11 +82,13 @@ void moves(std::ostringstream& out, const std::vector<FrameRow>& rows) {
 void runsTable(std::ostringstream& out, const std::string& heading, const std::vector<Runs>& runs,
                bool ninetieth) {
     if (runs.empty()) return;
-    out << "\n| " << heading << " | runs | least | median | " << (ninetieth ? "90th percentile | " : "")
-        << "most |\n|---|---:|---:|---:|" << (ninetieth ? "---:|" : "") << "---:|\n";
+    out << "\n| " << heading << " | runs | least | median | "
+        << (ninetieth ? "90th percentile | " : "") << "most |\n|---|---:|---:|---:|"
+        << (ninetieth ? "---:|" : "") << "---:|\n";
     for (const Runs& r : runs) {
-        out << "| " << r.what << " | " << r.values.size() << " | " << fixed(percentile(r.values, 0), 0) << " | "
-            << fixed(percentile(r.values, 0.5), 0) << " | ";
+        out << "| " << r.what << " | " << r.values.size() << " | "
+            << fixed(percentile(r.values, 0), 0) << " | " << fixed(percentile(r.values, 0.5), 0)
+            << " | ";
         if (ninetieth) out << fixed(percentile(r.values, 0.9), 0) << " | ";
         out << fixed(percentile(r.values, 1), 0) << " |\n";
     }
@@ -112,9 +117,11 @@ std::string shownKey(const std::string& bytes) {
 std::string report(const Figures& f) {
     std::ostringstream out;
     out << "Measured " << f.when << " on a machine of " << f.cores
-        << " cores (other work may run beside it: the wall-clock\nstart-up times are noisy, the instruction counts "
+        << " cores (other work may run beside it: the wall-clock\nstart-up times are noisy, the "
+           "instruction counts "
            "are not). The clock "
-        << fakeTimeString(f.script.clock) << " UTC:\n" << describe(f.script.field) << ". Keys:";
+        << fakeTimeString(f.script.clock) << " UTC:\n"
+        << describe(f.script.field) << ". Keys:";
     for (const ScriptKey& k : f.script.keys) out << " " << shownKey(k.bytes);
     out << "\n\n" << utf8Heading << "\n\n";
     frameTable(out, f.frames);
@@ -124,17 +131,21 @@ std::string report(const Figures& f) {
         frameTable(out, f.framesEightBit);
         moves(out, f.framesEightBit);
     }
-    runsTable(out, "peak memory (the program's VmHWM at its last wait for a key), KiB", f.peakMemoryKb, false);
-    runsTable(out, "start-up to the first frame (fork to first byte at the terminal), microseconds", f.startupMicros,
-              true);
-    if (f.startupMicros.size() == 2 && !f.startupMicros[0].values.empty() && !f.startupMicros[1].values.empty()) {
+    runsTable(out, "peak memory (the program's VmHWM at its last wait for a key), KiB",
+              f.peakMemoryKb, false);
+    runsTable(out, "start-up to the first frame (fork to first byte at the terminal), microseconds",
+              f.startupMicros, true);
+    if (f.startupMicros.size() == 2 && !f.startupMicros[0].values.empty() &&
+        !f.startupMicros[1].values.empty()) {
         const std::vector<double>& game = f.startupMicros[0].values;
         const std::vector<double>& trivial = f.startupMicros[1].values;
-        out << "\nDifference: least " << fixed(percentile(game, 0) - percentile(trivial, 0), 0) << ", median "
-            << fixed(percentile(game, 0.5) - percentile(trivial, 0.5), 0) << " microseconds.";
+        out << "\nDifference: least " << fixed(percentile(game, 0) - percentile(trivial, 0), 0)
+            << ", median " << fixed(percentile(game, 0.5) - percentile(trivial, 0.5), 0)
+            << " microseconds.";
     }
     if (f.gameStartInstructions >= 0)
-        out << " Instructions from the start to the wait for the first key, the first frame written (callgrind, no "
+        out << " Instructions from the start to the wait for the first key, the first frame "
+               "written (callgrind, no "
                "libfaketime): dotgold "
             << thousands(f.gameStartInstructions) << ", the trivial C++ program "
             << thousands(f.trivialStartInstructions) << ".";
@@ -143,10 +154,12 @@ std::string report(const Figures& f) {
     return out.str();
 }
 
-bool withFigures(const std::string& readme, const std::string& section, std::string* updated, std::string* error) {
+bool withFigures(const std::string& readme, const std::string& section, std::string* updated,
+                 std::string* error) {
     size_t begin = readme.find(figuresBegin), end = readme.find(figuresEnd);
     if (begin == std::string::npos || end == std::string::npos || end < begin) {
-        *error = std::string("no lines \"") + figuresBegin + "\" and \"" + figuresEnd + "\" in the README";
+        *error = std::string("no lines \"") + figuresBegin + "\" and \"" + figuresEnd +
+                 "\" in the README";
         return false;
     }
     begin += std::string(figuresBegin).size();
@@ -159,8 +172,10 @@ std::string frameDifferences(const std::string& readme, const std::string& headi
     size_t begin = readme.find(figuresBegin), end = readme.find(figuresEnd);
     size_t under = readme.find(heading, begin == std::string::npos ? 0 : begin);
     size_t table = readme.find(frameTableHeader, under == std::string::npos ? 0 : under);
-    if (begin == std::string::npos || under == std::string::npos || table == std::string::npos || table > end)
-        return "the README has no frame table under \"" + heading + "\" between its figure markers\n";
+    if (begin == std::string::npos || under == std::string::npos || table == std::string::npos ||
+        table > end)
+        return "the README has no frame table under \"" + heading +
+               "\" between its figure markers\n";
     std::istringstream lines(readme.substr(table, end - table));
     std::string line;
     std::getline(lines, line);  // the header
@@ -168,18 +183,19 @@ std::string frameDifferences(const std::string& readme, const std::string& headi
     std::ostringstream d;
     for (const FrameRow& r : measured) {
         if (r.kind == FrameKind::walk) continue;
-        const std::string measuredCells[] = {nameOf(r.kind), r.key, std::to_string(r.writes), std::to_string(r.bytes),
-                                             std::to_string(r.bound)};
+        const std::string measuredCells[] = {nameOf(r.kind), r.key, std::to_string(r.writes),
+                                             std::to_string(r.bytes), std::to_string(r.bound)};
         const char* const column[] = {"frame", "key", "write() calls", "bytes", "lower bound"};
         std::vector<std::string> written;
         if (std::getline(lines, line) && line.compare(0, 2, "| ") == 0) written = cellsOf(line);
         for (size_t i = 0; i < 5; ++i) {
             std::string shown = i < written.size() ? written[i] : "(no row)";
             if (shown != measuredCells[i])
-                d << nameOf(r.kind) << ", " << column[i] << ": the README says " << shown << ", measured "
-                  << measuredCells[i] << "\n";
+                d << nameOf(r.kind) << ", " << column[i] << ": the README says " << shown
+                  << ", measured " << measuredCells[i] << "\n";
         }
     }
-    if (std::getline(lines, line) && line.compare(0, 2, "| ") == 0) d << "the README has more frames: " << line << "\n";
+    if (std::getline(lines, line) && line.compare(0, 2, "| ") == 0)
+        d << "the README has more frames: " << line << "\n";
     return d.str();
 }

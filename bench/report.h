@@ -15,8 +15,8 @@ struct FrameRow {
     std::string key;            // as the table shows it: `\e[C`
     unsigned long long writes;  // write() calls
     long bytes;
-    long bound;                 // the fewest bytes any renderer could send (frame_bound.h)
-    long long instructions;     // -1: not counted
+    long bound;              // the fewest bytes any renderer could send (frame_bound.h)
+    long long instructions;  // -1: not counted
 };
 
 // A figure taken several times.
@@ -26,14 +26,14 @@ struct Runs {
 };
 
 struct Figures {
-    std::string when;   // the date of the run
+    std::string when;  // the date of the run
     int cores = 0;
     KeyScript script;
     std::vector<FrameRow> frames;          // on a terminal that takes UTF-8
     std::vector<FrameRow> framesEightBit;  // the same keys in a C locale, on an 8-bit terminal
     std::vector<Runs> peakMemoryKb;
     std::vector<Runs> startupMicros;
-    std::vector<Runs> escapeMillis;  // a lone Escape to the end of the game
+    std::vector<Runs> escapeMillis;        // a lone Escape to the end of the game
     long long gameStartInstructions = -1;  // to its first wait for a key, the first frame written
     long long trivialStartInstructions = -1;
 };
@@ -50,7 +50,8 @@ extern const char* const figuresEnd;
 
 // README.md with the text between its markers replaced by section. False, with *error telling
 // why, when it has no markers.
-bool withFigures(const std::string& readme, const std::string& section, std::string* updated, std::string* error);
+bool withFigures(const std::string& readme, const std::string& section, std::string* updated,
+                 std::string* error);
 
 // The headings over the two frame tables.
 extern const char* const utf8Heading;

@@ -38,8 +38,10 @@ long long atMost(long long n, long long limit) { return n < limit ? n : limit; }
 // The region the console is asked for: the rectangle, cut to what the transfer buffer holds.
 SMALL_RECT regionOf(int left, int top, int right, int bottom) {
     SMALL_RECT region = {cellOf(left), cellOf(top), cellOf(right), cellOf(bottom)};
-    if (extent(left, right) > transferWidth) region.Right = (SHORT)(region.Left + transferWidth - 1);
-    if (extent(top, bottom) > transferHeight) region.Bottom = (SHORT)(region.Top + transferHeight - 1);
+    if (extent(left, right) > transferWidth)
+        region.Right = (SHORT)(region.Left + transferWidth - 1);
+    if (extent(top, bottom) > transferHeight)
+        region.Bottom = (SHORT)(region.Top + transferHeight - 1);
     return region;
 }
 
@@ -115,7 +117,8 @@ int _conio_gettext(int left, int top, int right, int bottom, char* text) {
     long long height = atMost(extent(top, bottom), transferHeight);
     long long k = 0;
     for (long long i = 0; i < height; ++i)
-        for (long long j = 0; j < width; ++j) text[k++] = buffer[i * transferWidth + j].Char.AsciiChar;
+        for (long long j = 0; j < width; ++j)
+            text[k++] = buffer[i * transferWidth + j].Char.AsciiChar;
     text[k] = 0;
     return 1;
 }

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int left = corner[0], top = corner[1], right = corner[2], bottom = corner[3];
         if (in.byte() & 1) {
             // Exactly the room the text needs: the cut rectangle and its terminating zero.
-            size_t room = (size_t)(atMost(extent(left, right), 80) *
-                                   atMost(extent(top, bottom), 25)) + 1;
+            size_t room =
+                (size_t)(atMost(extent(left, right), 80) * atMost(extent(top, bottom), 25)) + 1;
             std::vector<char> text(room);
             if (_conio_gettext(left, top, right, bottom, text.data()) != 1) abort();
         } else {

@@ -10,9 +10,7 @@ std::unique_ptr<host::ScreenBuffer> buffer;
 
 }  // namespace
 
-void resetFuzzScreen(int width, int height) {
-    buffer.reset(new host::ScreenBuffer(width, height));
-}
+void resetFuzzScreen(int width, int height) { buffer.reset(new host::ScreenBuffer(width, height)); }
 
 namespace host {
 

@@ -54,12 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HANDLE out = GetStdHandle(in.byte() & 1 ? STD_OUTPUT_HANDLE : (DWORD)in.u32());
         DWORD written = 0;
         switch (in.byte() % 10) {
-        case 0:
-            SetConsoleCursorPosition(out, coordOf(in));
-            break;
-        case 1:
-            SetConsoleTextAttribute(out, in.u16());
-            break;
+        case 0: SetConsoleCursorPosition(out, coordOf(in)); break;
+        case 1: SetConsoleTextAttribute(out, in.u16()); break;
         case 2: {
             WORD attribute = in.u16();
             DWORD count = in.u32();
@@ -91,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           ? ReadConsoleOutputA(out, cells.data(), size, origin, &region)
                           : WriteConsoleOutputA(out, cells.data(), size, origin, &region);
             // What the console says it copied lies inside the buffer.
-            if (ok && (region.Left < 0 || region.Top < 0 || region.Right >= w ||
-                       region.Bottom >= h || region.Right < region.Left ||
-                       region.Bottom < region.Top))
+            if (ok &&
+                (region.Left < 0 || region.Top < 0 || region.Right >= w || region.Bottom >= h ||
+                 region.Right < region.Left || region.Bottom < region.Top))
                 abort();
             break;
         }
@@ -111,9 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             host::writeText(text, n);
             break;
         }
-        case 9:
-            host::clearScreen();
-            break;
+        case 9: host::clearScreen(); break;
         }
         if (written > (DWORD)(w * h)) abort();
         if (b.width() != w || b.height() != h || !b.contains(b.cursor().x, b.cursor().y)) abort();

@@ -40,8 +40,9 @@ BOOL copyRegion(const host::ScreenBuffer& b, COORD size, COORD origin, SMALL_REC
     if (!b.clipRegion(asked, size.X, size.Y, origin.X, origin.Y, &part)) return FALSE;
     for (int y = part.top; y <= part.bottom; ++y)
         for (int x = part.left; x <= part.right; ++x)
-            visit(x, y, (size_t)(origin.Y + (y - asked.top)) * size.X +
-                            (size_t)(origin.X + (x - asked.left)));
+            visit(x, y,
+                  (size_t)(origin.Y + (y - asked.top)) * size.X +
+                      (size_t)(origin.X + (x - asked.left)));
     *region = smallRectOf(part);
     return TRUE;
 }
@@ -52,14 +53,10 @@ extern "C" {
 
 HANDLE GetStdHandle(DWORD nStdHandle) {
     switch (nStdHandle) {
-    case STD_OUTPUT_HANDLE:
-        return host::screen() ? consoleHandle : fileHandle;
-    case STD_INPUT_HANDLE:
-        return inputHandle;
-    case STD_ERROR_HANDLE:
-        return fileHandle;
-    default:
-        return INVALID_HANDLE_VALUE;
+    case STD_OUTPUT_HANDLE: return host::screen() ? consoleHandle : fileHandle;
+    case STD_INPUT_HANDLE: return inputHandle;
+    case STD_ERROR_HANDLE: return fileHandle;
+    default: return INVALID_HANDLE_VALUE;
     }
 }
 
@@ -128,11 +125,11 @@ BOOL WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO* lpBuffer, COORD
                          COORD dwBufferCoord, SMALL_RECT* lpWriteRegion) {
     host::ScreenBuffer* b = consoleOf(hConsoleOutput);
     if (!b || !lpBuffer || !lpWriteRegion) return FALSE;
-    return copyRegion(*b, dwBufferSize, dwBufferCoord, lpWriteRegion,
-                      [&](int x, int y, size_t element) {
-                          const CHAR_INFO& in = lpBuffer[element];
-                          b->setCell(x, y, host::Cell{(uint8_t)in.Char.AsciiChar, 0, in.Attributes});
-                      });
+    return copyRegion(
+        *b, dwBufferSize, dwBufferCoord, lpWriteRegion, [&](int x, int y, size_t element) {
+            const CHAR_INFO& in = lpBuffer[element];
+            b->setCell(x, y, host::Cell{(uint8_t)in.Char.AsciiChar, 0, in.Attributes});
+        });
 }
 
 BOOL SetConsoleCursorInfo(HANDLE hConsoleOutput, const CONSOLE_CURSOR_INFO* lpConsoleCursorInfo) {

@@ -80,10 +80,8 @@ void serviceEvents() {
     for (;;) {
         int signalNumber;
         switch (terminal::takeEvent(&signalNumber)) {
-        case terminal::Event::None:
-            return;
-        case terminal::Event::Terminate:
-            terminal::dieOf(signalNumber);
+        case terminal::Event::None: return;
+        case terminal::Event::Terminate: terminal::dieOf(signalNumber);
         case terminal::Event::Suspend:
             terminal::suspend();
             repaintAll();
@@ -93,9 +91,7 @@ void serviceEvents() {
             terminal::resume();
             repaintAll();
             break;
-        case terminal::Event::Resize:
-            repaintAll();
-            break;
+        case terminal::Event::Resize: repaintAll(); break;
         }
     }
 }
@@ -177,16 +173,10 @@ int readKey() {
         size_t count;
         int timeout = h.decoder.waiting() ? escapeDelayMs : -1;
         switch (terminal::waitForInput(bytes, sizeof bytes, &count, timeout)) {
-        case terminal::Wait::Input:
-            h.decoder.feed(bytes, count, h.keys);
-            break;
-        case terminal::Wait::Timeout:
-            h.decoder.timeout(h.keys);
-            break;
-        case terminal::Wait::Signal:
-            break;
-        case terminal::Wait::Closed:
-            endForLostTerminal();
+        case terminal::Wait::Input: h.decoder.feed(bytes, count, h.keys); break;
+        case terminal::Wait::Timeout: h.decoder.timeout(h.keys); break;
+        case terminal::Wait::Signal: break;
+        case terminal::Wait::Closed: endForLostTerminal();
         }
     }
 }

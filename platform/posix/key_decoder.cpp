@@ -37,8 +37,31 @@ void push(const Codes& codes, KeyQueue& keys) {
 }
 
 enum class Key : uint8_t {
-    none, up, down, left, right, home, end, pageUp, pageDown, insert, del, backTab,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, keypadEnter,
+    none,
+    up,
+    down,
+    left,
+    right,
+    home,
+    end,
+    pageUp,
+    pageDown,
+    insert,
+    del,
+    backTab,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
+    keypadEnter,
 };
 
 // The codes of each key, alone and with the modifiers that have codes of their own. Shift
@@ -81,8 +104,8 @@ enum class Modifier : uint8_t { none, shift, alt, ctrl, unsupported };
 
 // xterm's modifier parameter is 1 plus a bit set: Shift 1, Alt 2, Ctrl 4, Meta 8.
 Modifier modifierFromParam(int param) {
-    static const Modifier byParam[] = {Modifier::none, Modifier::none, Modifier::shift,
-                                       Modifier::alt, Modifier::unsupported, Modifier::ctrl};
+    static const Modifier byParam[] = {Modifier::none, Modifier::none,        Modifier::shift,
+                                       Modifier::alt,  Modifier::unsupported, Modifier::ctrl};
     const int known = sizeof byParam / sizeof byParam[0];
     return param < known ? byParam[param] : Modifier::unsupported;
 }
@@ -148,10 +171,10 @@ struct NumberedKey {
     Key key;
 };
 const NumberedKey numberedKeys[] = {
-    {1, Key::home},  {2, Key::insert}, {3, Key::del},  {4, Key::end},   {5, Key::pageUp},
-    {6, Key::pageDown}, {7, Key::home}, {8, Key::end},  {11, Key::f1},   {12, Key::f2},
-    {13, Key::f3},   {14, Key::f4},    {15, Key::f5},  {17, Key::f6},   {18, Key::f7},
-    {19, Key::f8},   {20, Key::f9},    {21, Key::f10}, {23, Key::f11},  {24, Key::f12},
+    {1, Key::home},     {2, Key::insert}, {3, Key::del},  {4, Key::end},  {5, Key::pageUp},
+    {6, Key::pageDown}, {7, Key::home},   {8, Key::end},  {11, Key::f1},  {12, Key::f2},
+    {13, Key::f3},      {14, Key::f4},    {15, Key::f5},  {17, Key::f6},  {18, Key::f7},
+    {19, Key::f8},      {20, Key::f9},    {21, Key::f10}, {23, Key::f11}, {24, Key::f12},
 };
 
 // The finals that follow a key number: xterm's '~' takes its modifier as a second parameter,

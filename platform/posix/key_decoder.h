@@ -33,11 +33,11 @@ private:
     static const int maxParams = 2;
 
     enum class Stage : uint8_t {
-        ground,           // between keys
-        escape,           // ESC taken, nothing after it yet
-        sequence,         // ESC [ or ESC O taken: parameters, intermediates, then a final byte
-        linuxFunction,    // ESC [ [ taken: the linux console's F1..F5, one letter to come
-        mouseReport,      // ESC [ M taken: a mouse report's three raw bytes to come
+        ground,         // between keys
+        escape,         // ESC taken, nothing after it yet
+        sequence,       // ESC [ or ESC O taken: parameters, intermediates, then a final byte
+        linuxFunction,  // ESC [ [ taken: the linux console's F1..F5, one letter to come
+        mouseReport,    // ESC [ M taken: a mouse report's three raw bytes to come
     };
 
     void decode(uint8_t byte, KeyQueue& keys);
@@ -51,16 +51,16 @@ private:
 
     Stage stage_ = Stage::ground;
     // The sequence being taken.
-    uint8_t intro_ = 0;       // '[' or 'O'
+    uint8_t intro_ = 0;  // '[' or 'O'
     uint16_t params_[maxParams] = {0, 0};
     uint8_t paramCount_ = 0;  // parameters begun, empty ones included
     bool keyless_ = false;    // a byte or a parameter count no key sequence has: drop it at its end
     uint8_t rawBytesLeft_ = 0;
     // The UTF-8 character being taken.
     uint32_t codePoint_ = 0;
-    uint32_t minCodePoint_ = 0;  // below this the encoding was overlong
-    uint8_t utf8Left_ = 0;       // continuation bytes still to come
-    bool dropCharacter_ = false; // it follows an ESC: Alt with a character, which has no code
+    uint32_t minCodePoint_ = 0;   // below this the encoding was overlong
+    uint8_t utf8Left_ = 0;        // continuation bytes still to come
+    bool dropCharacter_ = false;  // it follows an ESC: Alt with a character, which has no code
 };
 
 }  // namespace host

@@ -487,8 +487,7 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
             if (frame.rowDiffers(y)) changedRows_.push_back(y);
         // Where much changes, clearing first and drawing on the blank screen may cost less;
         // both ways are written and the shorter is kept.
-        bool tryClearing =
-            abilities_.backColourErase && changedRows_.size() * 4 >= (size_t)rows_;
+        bool tryClearing = abilities_.backColourErase && changedRows_.size() * 4 >= (size_t)rows_;
         Terminal trialTerminal = terminal_;
         if (tryClearing) trialShown_ = shown_;
         size_t start = out.size();

@@ -90,16 +90,13 @@ bool ScreenBuffer::clipRegion(const Rect& region, int cellsWidth, int cellsHeigh
                               int originY, Rect* part) const {
     if (region.right < region.left || region.bottom < region.top) return false;
     if (cellsWidth <= 0 || cellsHeight <= 0) return false;
-    if (originX < 0 || originY < 0 || originX >= cellsWidth || originY >= cellsHeight)
-        return false;
+    if (originX < 0 || originY < 0 || originX >= cellsWidth || originY >= cellsHeight) return false;
     long long left = std::max<long long>(region.left, 0);
     long long top = std::max<long long>(region.top, 0);
-    long long right = std::min<long long>(
-        {(long long)region.right, (long long)width_ - 1,
-         (long long)region.left + (cellsWidth - 1 - originX)});
-    long long bottom = std::min<long long>(
-        {(long long)region.bottom, (long long)height_ - 1,
-         (long long)region.top + (cellsHeight - 1 - originY)});
+    long long right = std::min<long long>({(long long)region.right, (long long)width_ - 1,
+                                           (long long)region.left + (cellsWidth - 1 - originX)});
+    long long bottom = std::min<long long>({(long long)region.bottom, (long long)height_ - 1,
+                                            (long long)region.top + (cellsHeight - 1 - originY)});
     if (right < left || bottom < top) return false;
     *part = Rect{(int)left, (int)top, (int)right, (int)bottom};
     return true;
@@ -130,12 +127,8 @@ void ScreenBuffer::write(const char* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         uint8_t ch = (uint8_t)bytes[i];
         switch (ch) {
-        case '\n':
-            newline();
-            break;
-        case '\r':
-            cursor_.x = 0;
-            break;
+        case '\n': newline(); break;
+        case '\r': cursor_.x = 0; break;
         case '\b':
             if (cursor_.x > 0) --cursor_.x;
             break;
@@ -143,11 +136,8 @@ void ScreenBuffer::write(const char* bytes, size_t count) {
             do put(' ');
             while (cursor_.x % 8 != 0);
             break;
-        case '\a':
-            bell_ = true;
-            break;
-        default:
-            put(ch);
+        case '\a': bell_ = true; break;
+        default: put(ch);
         }
         bringWindowToCursor();
     }

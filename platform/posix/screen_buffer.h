@@ -86,8 +86,8 @@ public:
     // cellsWidth x cellsHeight, the region's top-left cell at element (originX, originY): the
     // part of the region whose cells lie both in the screen buffer and in the array. false
     // when there is none, or when the region is inverted or the origin outside the array.
-    bool clipRegion(const Rect& region, int cellsWidth, int cellsHeight, int originX,
-                    int originY, Rect* part) const;
+    bool clipRegion(const Rect& region, int cellsWidth, int cellsHeight, int originX, int originY,
+                    Rect* part) const;
 
     // Text output in processed mode: characters at the cursor in the current attribute,
     // wrapping at the right edge and scrolling at the bottom; '\n' to column 0 of the next

@@ -141,8 +141,7 @@ bool isControllingTerminal(int fd) {
 
 void drainWakePipe() {
     char sink[64];
-    while (read(wakePipe[0], sink, sizeof sink) > 0) {
-    }
+    while (read(wakePipe[0], sink, sizeof sink) > 0) {}
 }
 
 // The signal's own action, now: what it does when no one catches it.

@@ -22,9 +22,9 @@ struct TerminalAbilities {
 
 // What a terminfo entry says, as tigetstr, tigetnum and tigetflag give it.
 struct TerminfoEntry {
-    bool cursorAddress;   // cup
-    int colours;          // colors; -1 when absent
-    bool backColourErase; // bce
+    bool cursorAddress;    // cup
+    int colours;           // colors; -1 when absent
+    bool backColourErase;  // bce
 };
 
 // The abilities of a terminal of type term (null or "" when TERM is unset), whose terminfo

@@ -39,10 +39,13 @@ TEST_P(EdgeOfTheField, APushPastItCollectsNothingAndThePlayerStaysOnIt) {
     ASSERT_TRUE(run.start()) << run.why();
     const Cell edgeCell = run.field().dots[0];
 
-    ASSERT_TRUE(walk(run, startCell, edgeCell, Progress{0, false, 0}, Progress{1, false, 100}, grey));
+    ASSERT_TRUE(
+        walk(run, startCell, edgeCell, Progress{0, false, 0}, Progress{1, false, 100}, grey));
     ASSERT_TRUE(step(run, GetParam().outward, edgeCell, edgeCell, Progress{1, false, 100}, grey));
     ASSERT_TRUE(run.press(keys::enter)) << run.why();
-    EXPECT_EQ(listingScreen(run.field(), Progress{2, false, 200}, edgeCell, grey).differences(run.screen()), "")
+    EXPECT_EQ(listingScreen(run.field(), Progress{2, false, 200}, edgeCell, grey)
+                  .differences(run.screen()),
+              "")
         << run.why();
 }
 

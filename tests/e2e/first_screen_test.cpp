@@ -43,28 +43,34 @@ TEST_P(FirstScreen, ShowsTheFieldAndEscapeLeavesScreenAndTerminalAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arrangements, FirstScreen,
-    ::testing::Values(
-        Arrangement{"ItemsApart",
-                    [](const Placements& f) {
-                        if (!allApart(f) || onStart(f.gold) || underStatusText(f.gold)) return false;
-                        for (Cell d : f.dots)
-                            if (onStart(d) || underStatusText(d)) return false;
-                        return true;
-                    }},
-        // The gold is drawn last: it covers the dot.
-        Arrangement{"GoldOverADot",
-                    [](const Placements& f) {
-                        return f.gold == f.dots[1] && f.dots[0] != f.dots[1] && f.dots[2] != f.dots[1];
-                    }},
-        Arrangement{"TwoDotsOnOneCell",
-                    [](const Placements& f) { return f.dots[0] == f.dots[2] && f.gold != f.dots[0]; }},
-        // The status texts are printed over whatever lies under them.
-        Arrangement{"GoldAndADotUnderStatusTexts",
-                    [](const Placements& f) {
-                        return underStatusText(f.gold) && underStatusText(f.dots[0]) && f.gold != f.dots[0];
-                    }},
-        // The player is drawn over an item on its start cell.
-        Arrangement{"DotOnTheStartCell", [](const Placements& f) { return onStart(f.dots[2]); }}),
+    ::testing::Values(Arrangement{"ItemsApart",
+                                  [](const Placements& f) {
+                                      if (!allApart(f) || onStart(f.gold) ||
+                                          underStatusText(f.gold))
+                                          return false;
+                                      for (Cell d : f.dots)
+                                          if (onStart(d) || underStatusText(d)) return false;
+                                      return true;
+                                  }},
+                      // The gold is drawn last: it covers the dot.
+                      Arrangement{"GoldOverADot",
+                                  [](const Placements& f) {
+                                      return f.gold == f.dots[1] && f.dots[0] != f.dots[1] &&
+                                             f.dots[2] != f.dots[1];
+                                  }},
+                      Arrangement{"TwoDotsOnOneCell",
+                                  [](const Placements& f) {
+                                      return f.dots[0] == f.dots[2] && f.gold != f.dots[0];
+                                  }},
+                      // The status texts are printed over whatever lies under them.
+                      Arrangement{"GoldAndADotUnderStatusTexts",
+                                  [](const Placements& f) {
+                                      return underStatusText(f.gold) &&
+                                             underStatusText(f.dots[0]) && f.gold != f.dots[0];
+                                  }},
+                      // The player is drawn over an item on its start cell.
+                      Arrangement{"DotOnTheStartCell",
+                                  [](const Placements& f) { return onStart(f.dots[2]); }}),
     [](const ::testing::TestParamInfo<Arrangement>& info) { return std::string(info.param.name); });
 
 }  // namespace

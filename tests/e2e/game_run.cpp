@@ -20,6 +20,6 @@ bool GameRun::pressEscapeToEnd() {
 }
 
 std::string GameRun::why() const {
-    return pty_.why() + "clock " + fakeTimeString(clock_) + " (" + std::to_string((long long)clock_) +
-           "): " + describe(field_) + "\n";
+    return pty_.why() + "clock " + fakeTimeString(clock_) + " (" +
+           std::to_string((long long)clock_) + "): " + describe(field_) + "\n";
 }

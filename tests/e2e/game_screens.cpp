@@ -29,8 +29,7 @@ Picture clearedScreen(Progress progress, Cell player, int fg, int rows) {
     return p;
 }
 
-Picture listingScreen(const Placements& field, Progress progress, Cell player, int fg,
-                      int rows) {
+Picture listingScreen(const Placements& field, Progress progress, Cell player, int fg, int rows) {
     Picture p(80, rows);
     drawListing(p, field, fg);
     drawStatus(p, progress, fg);

@@ -38,7 +38,8 @@ TEST_P(IgnoredKey, ChangesNothingAndTheNextArrowMovesOneCell) {
     Picture before = Picture::of(run.screen());
     ASSERT_TRUE(run.press(GetParam().bytes)) << run.why();
     EXPECT_EQ(before.differences(run.screen()), "") << run.why();
-    EXPECT_TRUE(step(run, keys::right, startCell, Cell{startCell.x + 1, startCell.y}, Progress{0, false, 0}, grey));
+    EXPECT_TRUE(step(run, keys::right, startCell, Cell{startCell.x + 1, startCell.y},
+                     Progress{0, false, 0}, grey));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,8 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Key{"Home", "\x1b[H"}, Key{"HomeSs3", "\x1bOH"}, Key{"HomeVt", "\x1b[1~"},
                       Key{"End", "\x1b[F"}, Key{"EndVt", "\x1b[4~"}, Key{"PageUp", "\x1b[5~"},
                       Key{"PageDown", "\x1b[6~"}, Key{"F1", "\x1bOP"}, Key{"F1Vt", "\x1b[11~"},
-                      Key{"F1Linux", "\x1b[[A"}, Key{"CtrlUp", "\x1b[1;5A"}, Key{"CtrlDown", "\x1b[1;5B"},
-                      Key{"CtrlRight", "\x1b[1;5C"}, Key{"CtrlLeft", "\x1b[1;5D"}),
+                      Key{"F1Linux", "\x1b[[A"}, Key{"CtrlUp", "\x1b[1;5A"},
+                      Key{"CtrlDown", "\x1b[1;5B"}, Key{"CtrlRight", "\x1b[1;5C"},
+                      Key{"CtrlLeft", "\x1b[1;5D"}),
     [](const ::testing::TestParamInfo<Key>& info) { return std::string(info.param.name); });
 
 struct Letter {
@@ -67,13 +69,13 @@ TEST_P(LetterKey, MovesThePlayerLikeItsArrow) {
     GameRun run(*clock);
     ASSERT_TRUE(run.start()) << run.why();
     const Letter& l = GetParam();
-    EXPECT_TRUE(step(run, std::string(1, l.letter), startCell, Cell{startCell.x + l.dx, startCell.y + l.dy},
-                     Progress{0, false, 0}, grey));
+    EXPECT_TRUE(step(run, std::string(1, l.letter), startCell,
+                     Cell{startCell.x + l.dx, startCell.y + l.dy}, Progress{0, false, 0}, grey));
 }
 
 INSTANTIATE_TEST_SUITE_P(Letters, LetterKey,
-                         ::testing::Values(Letter{'H', 0, -1}, Letter{'P', 0, 1}, Letter{'K', -1, 0},
-                                           Letter{'M', 1, 0}),
+                         ::testing::Values(Letter{'H', 0, -1}, Letter{'P', 0, 1},
+                                           Letter{'K', -1, 0}, Letter{'M', 1, 0}),
                          [](const ::testing::TestParamInfo<Letter>& info) {
                              return std::string(1, info.param.letter);
                          });
@@ -81,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Letters, LetterKey,
 // The gold a few steps away, nothing on the way, and nothing on the cell right of it.
 bool goldNearWithRoomRightOfIt(const Placements& f) {
     Cell right{f.gold.x + 1, f.gold.y};
-    return f.gold != startCell && itemsAt(f, f.gold) == 1 && !underStatusText(f.gold) && f.gold.x < fieldCols &&
-           itemsAt(f, right) == 0 && walkLength(startCell, f.gold) <= 10 &&
+    return f.gold != startCell && itemsAt(f, f.gold) == 1 && !underStatusText(f.gold) &&
+           f.gold.x < fieldCols && itemsAt(f, right) == 0 && walkLength(startCell, f.gold) <= 10 &&
            walkIsClear(f, startCell, f.gold, {f.gold});
 }
 
@@ -104,14 +106,18 @@ protected:
 // The arrow's prefix ends the wait; its second code is the next key the game reads.
 TEST_F(AtTheGoldPrompt, AnArrowEndsTheWaitAndStillMovesThePlayer) {
     ASSERT_TRUE(run->press(keys::right)) << run->why();
-    EXPECT_EQ(clearedScreen(Progress{0, true, 500}, Cell{gold.x + 1, gold.y}, white).differences(run->screen()), "")
+    EXPECT_EQ(clearedScreen(Progress{0, true, 500}, Cell{gold.x + 1, gold.y}, white)
+                  .differences(run->screen()),
+              "")
         << run->why();
 }
 
 TEST_F(AtTheGoldPrompt, EscapeOnlyEndsTheWait) {
     ASSERT_TRUE(run->press(keys::escape)) << run->why();
-    EXPECT_EQ(clearedScreen(Progress{0, true, 500}, gold, white).differences(run->screen()), "") << run->why();
-    EXPECT_TRUE(step(*run, keys::right, gold, Cell{gold.x + 1, gold.y}, Progress{0, true, 500}, white));
+    EXPECT_EQ(clearedScreen(Progress{0, true, 500}, gold, white).differences(run->screen()), "")
+        << run->why();
+    EXPECT_TRUE(
+        step(*run, keys::right, gold, Cell{gold.x + 1, gold.y}, Progress{0, true, 500}, white));
     ASSERT_TRUE(run->pressEscapeToEnd()) << run->why();
     EXPECT_EQ(run->pty().describeStatus(), "exit 0");
 }

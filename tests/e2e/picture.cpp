@@ -9,7 +9,8 @@ Picture Picture::of(const VtermScreen& screen) {
     Picture p(screen.cols(), screen.rows());
     for (int y = 0; y < p.rows_; ++y)
         for (int x = 0; x < p.cols_; ++x)
-            p.at(x, y) = Look{screen.codePoint(x, y), screen.foreground(x, y), screen.background(x, y)};
+            p.at(x, y) =
+                Look{screen.codePoint(x, y), screen.foreground(x, y), screen.background(x, y)};
     return p;
 }
 
@@ -21,7 +22,8 @@ Picture Picture::window(int x0, int y0, int cols, int rows) const {
 }
 
 void Picture::put(Cell cell, const std::string& text, int fg) {
-    for (size_t i = 0; i < text.size(); ++i) put(Cell{cell.x + (int)i, cell.y}, (uint32_t)(unsigned char)text[i], fg);
+    for (size_t i = 0; i < text.size(); ++i)
+        put(Cell{cell.x + (int)i, cell.y}, (uint32_t)(unsigned char)text[i], fg);
 }
 
 void Picture::put(Cell cell, uint32_t glyph, int fg) {
@@ -54,7 +56,10 @@ std::string Picture::differences(const VtermScreen& screen) const {
         }
     if (count == 0) return "";
     std::ostringstream all;
-    all << count << " cells differ:\n" << d.str() << "wanted:\n" << dump() << "shown:\n" << screen.dump();
+    all << count << " cells differ:\n"
+        << d.str() << "wanted:\n"
+        << dump() << "shown:\n"
+        << screen.dump();
     return all.str();
 }
 

@@ -18,7 +18,8 @@ Launch shell(const std::string& script) {
 TEST(PtySession, TheProgramsTerminalIsThePtyOfTheChosenSize) {
     PtySession s(shell("stty size </dev/tty"));
     ASSERT_TRUE(s.start()) << s.error();
-    EXPECT_TRUE(s.waitFor([](const VtermScreen& v) { return v.text(0, 0) == "25 80"; })) << s.error();
+    EXPECT_TRUE(s.waitFor([](const VtermScreen& v) { return v.text(0, 0) == "25 80"; }))
+        << s.error();
     ASSERT_TRUE(s.waitExit()) << s.error();
     EXPECT_EQ(s.describeStatus(), "exit 0");
 }
@@ -43,11 +44,12 @@ TEST_P(ProgramEnding, ReportsTheExitStatusAndAnyChangeOfTheTerminalModes) {
     EXPECT_EQ(modesDifference(s.modesBefore(), s.modesNow()).empty(), !e.modesChange);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, ProgramEnding,
-                         ::testing::Values(Ending{"Exit0", "exit 0", "exit 0", false},
-                                           Ending{"Exit3RawMode", "stty raw -echo; exit 3", "exit 3", true},
-                                           Ending{"KilledBySigterm", "kill -TERM $$", "signal 15", false}),
-                         [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ProgramEnding,
+    ::testing::Values(Ending{"Exit0", "exit 0", "exit 0", false},
+                      Ending{"Exit3RawMode", "stty raw -echo; exit 3", "exit 3", true},
+                      Ending{"KilledBySigterm", "kill -TERM $$", "signal 15", false}),
+    [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 // Idle means: everything typed has been taken and answered, so the screen can be read at once
 // with no waiting for a particular text.

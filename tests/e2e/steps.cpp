@@ -15,14 +15,14 @@ Picture afterMove(Picture before, Cell from, Cell to, Progress after, int fg) {
     if (!run.press(key)) return ::testing::AssertionFailure() << run.why();
     std::string d = want.differences(run.screen());
     if (!d.empty())
-        return ::testing::AssertionFailure() << "after the move from (" << from.x << "," << from.y
-                                             << ") to (" << to.x << "," << to.y << "): " << d
-                                             << run.why();
+        return ::testing::AssertionFailure()
+               << "after the move from (" << from.x << "," << from.y << ") to (" << to.x << ","
+               << to.y << "): " << d << run.why();
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult walk(GameRun& run, Cell from, Cell to, Progress during,
-                                Progress arrival, int fg) {
+::testing::AssertionResult walk(GameRun& run, Cell from, Cell to, Progress during, Progress arrival,
+                                int fg) {
     Cell at = from;
     for (Cell next : walkPath(from, to)) {
         auto r = step(run, walkBytes(at, next), at, next, next == to ? arrival : during, fg);

@@ -21,7 +21,7 @@ Picture afterMove(Picture before, Cell from, Cell to, Progress after, int fg);
 
 // Walks from `from` to `to`, one checked step at a time, along the row first. The status texts
 // show `during` until the last step, and `arrival` after it.
-::testing::AssertionResult walk(GameRun& run, Cell from, Cell to, Progress during,
-                                Progress arrival, int fg);
+::testing::AssertionResult walk(GameRun& run, Cell from, Cell to, Progress during, Progress arrival,
+                                int fg);
 
 #endif

@@ -37,7 +37,8 @@ Sent whatWasSent(const std::string& t) {
     ControlSequence sequence;
     for (size_t i = 0; i < t.size(); ++i) {
         if (!readControlSequence(t, i, &sequence) || sequence.privateMarker) continue;
-        if (sequence.final == 'm') s.sgr.insert(s.sgr.end(), sequence.parameters.begin(), sequence.parameters.end());
+        if (sequence.final == 'm')
+            s.sgr.insert(s.sgr.end(), sequence.parameters.begin(), sequence.parameters.end());
         if (sequence.final == 'J' || sequence.final == 'K') ++s.erases;
     }
     return s;
@@ -85,13 +86,16 @@ TEST_P(TerminalType, ShowsTheGameInTheColoursItHas) {
     for (int x = 0; x < 16; ++x) {
         int colour = x % 16;
         EXPECT_EQ(s.codePoint(x, 0), 0x2593u);
-        EXPECT_EQ(s.foreground(x, 0), kind.eightColours ? colour & 7 : colour) << "colour " << colour;
+        EXPECT_EQ(s.foreground(x, 0), kind.eightColours ? colour & 7 : colour)
+            << "colour " << colour;
         EXPECT_EQ(s.bold(x, 0), kind.eightColours && colour >= 8) << "colour " << colour;
         EXPECT_EQ(s.background(x, 0), 0);
     }
     // After the clear, the texts in the burst's last colour, white: bold light grey with 8.
     ASSERT_TRUE(run.press("x")) << run.why();
-    EXPECT_EQ(clearedScreen(Progress{0, true, 500}, f.gold, kind.eightColours ? grey : white).differences(s), "")
+    EXPECT_EQ(clearedScreen(Progress{0, true, 500}, f.gold, kind.eightColours ? grey : white)
+                  .differences(s),
+              "")
         << run.why();
     EXPECT_EQ(s.bold(0, 0), kind.eightColours);
 
@@ -146,7 +150,8 @@ TEST(CLocale, ShowsTheNearestGlyphsAndSendsNoByteOf128OrMore) {
     ASSERT_TRUE(run.press(walkBytes(startCell, f.gold))) << run.why();
     int shades = 0;
     for (int y = 0; y < 23; ++y)
-        for (int x = 0; x < 80; ++x) shades += s.codePoint(x, y) == 0x2592 && s.foreground(x, y) == (y * 80 + x) % 16;
+        for (int x = 0; x < 80; ++x)
+            shades += s.codePoint(x, y) == 0x2592 && s.foreground(x, y) == (y * 80 + x) % 16;
     EXPECT_EQ(shades, 23 * 80) << s.dump();
     EXPECT_EQ(s.text(0, 23), "Congrats, Press any key");
 

@@ -44,9 +44,9 @@ TEST_P(WholeGame, ListingEveryDotTheGoldThenEscape) {
     const Placements& f = run.field();
 
     ASSERT_TRUE(run.press(keys::enter)) << run.why();
-    EXPECT_EQ(listingScreen(f, Progress{0, false, 0}, startCell, grey, rows)
-                  .differences(run.screen()),
-              "")
+    EXPECT_EQ(
+        listingScreen(f, Progress{0, false, 0}, startCell, grey, rows).differences(run.screen()),
+        "")
         << run.why();
 
     Cell at = startCell;
@@ -67,15 +67,14 @@ TEST_P(WholeGame, ListingEveryDotTheGoldThenEscape) {
 
     ASSERT_TRUE(run.press("x")) << run.why();
     const Progress all{3, true, 800};
-    EXPECT_EQ(clearedScreen(all, f.gold, white, rows).differences(run.screen()), "")
-        << run.why();
+    EXPECT_EQ(clearedScreen(all, f.gold, white, rows).differences(run.screen()), "") << run.why();
 
     // The burst left white set: the player, the listing and the status texts stay white.
     Cell next{f.gold.x < fieldCols ? f.gold.x + 1 : f.gold.x - 1, f.gold.y};
-    ASSERT_TRUE(step(run, f.gold.x < fieldCols ? keys::right : keys::left, f.gold, next, all, white));
+    ASSERT_TRUE(
+        step(run, f.gold.x < fieldCols ? keys::right : keys::left, f.gold, next, all, white));
     ASSERT_TRUE(run.press(keys::enter)) << run.why();
-    EXPECT_EQ(listingScreen(f, all, next, white, rows).differences(run.screen()), "")
-        << run.why();
+    EXPECT_EQ(listingScreen(f, all, next, white, rows).differences(run.screen()), "") << run.why();
 
     // Up to the top row, over the listing and into the status texts: the player stays in view.
     SCOPED_TRACE("walking up to row 1");

@@ -37,7 +37,8 @@ const BadInput badInputs[] = {
      "\x1b[12;40R\x1b[I\x1b[O\x1b[?62;22c\x1b[0n\x1b[200~\x1b[201~"},
     {"AnOverlongParameterList", "an overlong parameter list",
      "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20H"},
-    {"NumbersTooLarge", "numbers too large", "\x1b[99999999999999999999999999P\x1b[1;99999999999999999999K"},
+    {"NumbersTooLarge", "numbers too large",
+     "\x1b[99999999999999999999999999P\x1b[1;99999999999999999999K"},
     {"ASequenceThousandsOfBytesLong", "a sequence thousands of bytes long",
      "\x1b[" + std::string(5000, '9') + "M\x1b[" + std::string(5000, ';') + "H"},
     {"MouseReports", "mouse reports", "\x1b[M HK\x1b[MPMK\x1b[<0;72;80M\x1b[<0;75;13m"},
@@ -51,9 +52,10 @@ const BadInput badInputs[] = {
     {"CutShortParameters", "cut short: parameters", "\x1b[1;5"},
     {"CutShortAMouseReport", "cut short: a mouse report", "\x1b[M "},
     {"CutShortALinuxConsoleFunctionKey", "cut short: a linux console function key", "\x1b[["},
-    {"Utf8CharactersSomeWithCodesBelow128", "UTF-8 characters, some with code page 437 codes below 128",
-     u8"é€😀←♪☺▓"},
-    {"MalformedUtf8", "malformed UTF-8", "\x80\xbf\xc0\x8d\xe0\x80\x8d\xed\xa0\x80\xf4\x90\x80\x80\xfe\xff"},
+    {"Utf8CharactersSomeWithCodesBelow128",
+     "UTF-8 characters, some with code page 437 codes below 128", u8"é€😀←♪☺▓"},
+    {"MalformedUtf8", "malformed UTF-8",
+     "\x80\xbf\xc0\x8d\xe0\x80\x8d\xed\xa0\x80\xf4\x90\x80\x80\xfe\xff"},
     {"Utf8CutShort", "UTF-8 cut short", "\xe2\x82"},
 };
 
@@ -75,7 +77,9 @@ TEST_P(BadInputAlone, IsNotTakenForTheGamesKeysAndTheNextKeyStillCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadInputAlone, ::testing::ValuesIn(badInputs),
-                         [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BadInput>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Random bytes, with escape sequences whole and broken among them, in pieces that end between
 // two of them. Left out: the bytes the terminal turns into signals (Ctrl+C, Ctrl+Z, Ctrl+\)
@@ -97,7 +101,8 @@ std::vector<std::string> burst(size_t total, uint32_t seed) {
             token += '\x1b';
             token += random() % 5 == 0 ? anyByte() : "[O"[random() % 2];
             for (size_t n = random() % 12; n > 0 && made + token.size() < total; --n)
-                token += random() % 4 == 0 ? anyByte() : sequenceBytes[random() % sequenceBytes.size()];
+                token +=
+                    random() % 4 == 0 ? anyByte() : sequenceBytes[random() % sequenceBytes.size()];
         } else {
             token += anyByte();
         }
@@ -120,7 +125,8 @@ long numberIn(const VtermScreen& s, const PlacedText& atStartText) {
     // The text as a game that has collected nothing prints it, its number a single 0.
     const std::string words = atStartText.text.substr(0, atStartText.text.size() - 1);
     std::string shown = s.text(atStartText.at.x - 1, atStartText.at.y - 1, (int)words.size() + 5);
-    if (shown.compare(0, words.size(), words) != 0 || !isdigit((unsigned char)shown[words.size()])) return -1;
+    if (shown.compare(0, words.size(), words) != 0 || !isdigit((unsigned char)shown[words.size()]))
+        return -1;
     return atol(shown.c_str() + words.size());
 }
 
@@ -165,7 +171,8 @@ TEST(BadInput, ARandomBurstLeavesTheGameSoundAndItsMemoryFlat) {
     EXPECT_LT(after.hwmKb - before.rssKb, 4096)
         << "VmRSS before " << before.rssKb << " kB, VmHWM after " << after.hwmKb << " kB";
     RecordProperty("status_after_burst", std::to_string(st.dots) + " dots, gold " +
-                                             std::to_string(st.gold) + ", score " + std::to_string(st.score));
+                                             std::to_string(st.gold) + ", score " +
+                                             std::to_string(st.score));
     RecordProperty("VmRSS_before_kB", (int)before.rssKb);
     RecordProperty("VmRSS_after_kB", (int)after.rssKb);
     RecordProperty("VmHWM_after_kB", (int)after.hwmKb);

@@ -50,7 +50,8 @@ TEST_P(HungUpTerminal, TheGameEndsAndGivesBackWhatIsLeft) {
     spoilCursorAndColours(run.screen());
     run.hangUp();
     ASSERT_TRUE(run.waitExit()) << run.why();
-    EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), run.describeStatus()), c.statuses.end())
+    EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), run.describeStatus()),
+              c.statuses.end())
         << run.describeStatus();
     if (c.output == Output::file) {
         EXPECT_EQ(run.redirected(), printedFirst());
@@ -67,13 +68,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HungUpTerminal,
     ::testing::Values(
         HangUpCase{"HangUp", "hang-up", Output::terminal, {}, {}, {"exit 1", "signal 1"}},
-        HangUpCase{"HangUpBlocked", "hang-up blocked: the key input ends", Output::terminal, {SIGHUP}, {}, {"exit 1"}},
-        HangUpCase{"HangUpIgnored", "hang-up ignored, as under nohup", Output::terminal, {}, {SIGHUP}, {"exit 1"}},
+        HangUpCase{"HangUpBlocked",
+                   "hang-up blocked: the key input ends",
+                   Output::terminal,
+                   {SIGHUP},
+                   {},
+                   {"exit 1"}},
+        HangUpCase{"HangUpIgnored",
+                   "hang-up ignored, as under nohup",
+                   Output::terminal,
+                   {},
+                   {SIGHUP},
+                   {"exit 1"}},
         HangUpCase{"OutputToAFile", "output to a file", Output::file, {SIGHUP}, {}, {"exit 1"}},
-        HangUpCase{"OutputToAnotherTerminal", "output to another terminal", Output::otherTerminal, {}, {},
+        HangUpCase{"OutputToAnotherTerminal",
+                   "output to another terminal",
+                   Output::otherTerminal,
+                   {},
+                   {},
                    {"exit 1", "signal 1"}},
-        HangUpCase{"OutputToAnotherTerminalKeyInputEnds", "output to another terminal, the key input ends",
-                   Output::otherTerminal, {SIGHUP}, {}, {"exit 1"}}),
+        HangUpCase{"OutputToAnotherTerminalKeyInputEnds",
+                   "output to another terminal, the key input ends",
+                   Output::otherTerminal,
+                   {SIGHUP},
+                   {},
+                   {"exit 1"}}),
     [](const ::testing::TestParamInfo<HangUpCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     bool ignoredAtStart[count];
     for (int i = 0; i < count; ++i) {
         struct sigaction now;
-        ignoredAtStart[i] = sigaction(shellIgnores[i], nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+        ignoredAtStart[i] =
+            sigaction(shellIgnores[i], nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
         signal(shellIgnores[i], SIG_IGN);
     }
 

@@ -8,7 +8,8 @@ Picture Picture::of(const VtermScreen& screen) {
     p.rows = screen.rows();
     for (int y = 0; y < p.rows; ++y)
         for (int x = 0; x < p.cols; ++x)
-            p.cells.push_back({screen.codePoint(x, y), screen.foreground(x, y), screen.background(x, y)});
+            p.cells.push_back(
+                {screen.codePoint(x, y), screen.foreground(x, y), screen.background(x, y)});
     p.cursorX = screen.cursorX();
     p.cursorY = screen.cursorY();
     return p;
@@ -60,13 +61,13 @@ std::string Picture::differences(const Picture& o) const {
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < cols; ++x)
                 if (!(at(x, y) == o.at(x, y)) && shown++ < 8)
-                    d << "cell (" << x << "," << y << "): U+" << std::hex << at(x, y).glyph << std::dec
-                      << " fg " << at(x, y).fg << " bg " << at(x, y).bg << " vs U+" << std::hex
-                      << o.at(x, y).glyph << std::dec << " fg " << o.at(x, y).fg << " bg "
-                      << o.at(x, y).bg << "\n";
+                    d << "cell (" << x << "," << y << "): U+" << std::hex << at(x, y).glyph
+                      << std::dec << " fg " << at(x, y).fg << " bg " << at(x, y).bg << " vs U+"
+                      << std::hex << o.at(x, y).glyph << std::dec << " fg " << o.at(x, y).fg
+                      << " bg " << o.at(x, y).bg << "\n";
         if (cursorX != o.cursorX || cursorY != o.cursorY)
-            d << "cursor (" << cursorX << "," << cursorY << ") vs (" << o.cursorX << "," << o.cursorY
-              << ")\n";
+            d << "cursor (" << cursorX << "," << cursorY << ") vs (" << o.cursorX << ","
+              << o.cursorY << ")\n";
     }
     if (d.str().empty()) return "";
     return d.str() + "one:\n" + text() + "other:\n" + o.text();

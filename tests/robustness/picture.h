@@ -17,7 +17,9 @@ struct Picture {
         uint32_t glyph;
         int fg;
         int bg;
-        bool operator==(const Look& o) const { return glyph == o.glyph && fg == o.fg && bg == o.bg; }
+        bool operator==(const Look& o) const {
+            return glyph == o.glyph && fg == o.fg && bg == o.bg;
+        }
     };
     int cols = 0;
     int rows = 0;

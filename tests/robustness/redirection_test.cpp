@@ -55,7 +55,8 @@ TEST_P(OutputRedirected, PrintedTextPassesThroughAndKeysStillComeFromTheTerminal
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, OutputRedirected,
-                         ::testing::Values(Redirected{"ToAFile", Output::file}, Redirected{"ToAPipe", Output::pipe}),
+                         ::testing::Values(Redirected{"ToAFile", Output::file},
+                                           Redirected{"ToAPipe", Output::pipe}),
                          nameOf);
 
 // A pipe's reader that goes away ends the game as it ends any writer, with the pipe signal;
@@ -90,11 +91,12 @@ std::string manyMoves() {
     return moves;
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, PipeWithNoReader,
-                         ::testing::Values(ReaderGone{"WhilePlaying", "while playing", manyMoves()},
-                                           ReaderGone{"AtTheLastFlush", "at the last flush, after Escape",
-                                                      keys::escape}),
-                         [](const ::testing::TestParamInfo<ReaderGone>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Moments, PipeWithNoReader,
+    ::testing::Values(ReaderGone{"WhilePlaying", "while playing", manyMoves()},
+                      ReaderGone{"AtTheLastFlush", "at the last flush, after Escape",
+                                 keys::escape}),
+    [](const ::testing::TestParamInfo<ReaderGone>& info) { return std::string(info.param.name); });
 
 // Standard input is not where keys come from; standard output a terminal other than the one
 // the keys come from gets the picture, and both terminals get their modes back.
@@ -131,12 +133,13 @@ TEST_P(KeysAndPicture, TheKeysComeFromTheControllingTerminalThePictureGoesToStan
     EXPECT_EQ(modesDifference(run.modesBefore(), run.modesNow()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, KeysAndPicture,
-    ::testing::Values(Streams{"InputFromDevNull", "standard input /dev/null", true, Output::terminal},
-                      Streams{"OutputToAnotherTerminal", "standard output another terminal", false,
-                              Output::otherTerminal}),
-    streamsName);
+INSTANTIATE_TEST_SUITE_P(Streams, KeysAndPicture,
+                         ::testing::Values(Streams{"InputFromDevNull", "standard input /dev/null",
+                                                   true, Output::terminal},
+                                           Streams{"OutputToAnotherTerminal",
+                                                   "standard output another terminal", false,
+                                                   Output::otherTerminal}),
+                         streamsName);
 
 // The program started in a session of its own with no controlling terminal, its standard error
 // a pipe.
@@ -152,7 +155,8 @@ void PrintTo(const Detached& d, std::ostream* os) { *os << d.what; }
 class NoTerminal : public ::testing::TestWithParam<Detached> {};
 
 TEST_P(NoTerminal, TheProgramSaysSoAndEnds) {
-    const std::string said = std::string("dotgold: no terminal to read keys from: ") + strerror(ENXIO) + "\n";
+    const std::string said =
+        std::string("dotgold: no terminal to read keys from: ") + strerror(ENXIO) + "\n";
     Launch l = gameLaunch();
     l.controllingTerminal = false;
     l.inputFromNull = GetParam().inputFromNull;
@@ -161,7 +165,8 @@ TEST_P(NoTerminal, TheProgramSaysSoAndEnds) {
     PtySession run(l);
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitExit()) << "still running";
-    EXPECT_TRUE(WIFEXITED(run.waitStatus()) && WEXITSTATUS(run.waitStatus()) == 1) << run.describeStatus();
+    EXPECT_TRUE(WIFEXITED(run.waitStatus()) && WEXITSTATUS(run.waitStatus()) == 1)
+        << run.describeStatus();
     EXPECT_EQ(run.errors(), said);
     EXPECT_EQ(run.redirected(), "");
     EXPECT_EQ(run.transcript(), "");
@@ -173,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         Detached{"DevNull", "standard input and output /dev/null", true, Output::devNull},
         Detached{"OutputToAPipe", "standard output a pipe", true, Output::pipe},
         Detached{"ATerminalNotTheControllingOne",
-                 "standard input and output a terminal that is not the controlling one", false, Output::terminal}),
+                 "standard input and output a terminal that is not the controlling one", false,
+                 Output::terminal}),
     [](const ::testing::TestParamInfo<Detached>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -31,12 +31,9 @@ TEST(Resize, RepaintsTheBufferWhileTheGameWaits) {
         int rows;
         Picture shows;
     } sizes[] = {
-        {100, 30, buffer},
-        {60, 20, buffer.part(0, 0, 60, 20)},
-        {80, 25, first},
-        {1, 1, buffer.part(0, 10, 1, 1)},
-        {100, 30, buffer},
-        {120, 40, buffer.grown(120, 40)},
+        {100, 30, buffer}, {60, 20, buffer.part(0, 0, 60, 20)},
+        {80, 25, first},   {1, 1, buffer.part(0, 10, 1, 1)},
+        {100, 30, buffer}, {120, 40, buffer.grown(120, 40)},
     };
     for (const Size& size : sizes) {
         SCOPED_TRACE(std::to_string(size.cols) + " x " + std::to_string(size.rows));
@@ -79,9 +76,9 @@ TEST(Resize, TheBufferGrowsWithTheTerminal) {
         for (int x = 0; x < 100; ++x) {
             int index = (y + 4) * 100 + x;
             if ((s.codePoint(x, y) != shade || s.foreground(x, y) != index % 16) && wrong++ < 5)
-                ADD_FAILURE() << "cell (" << x << "," << y << "): U+" << std::hex << s.codePoint(x, y)
-                              << std::dec << " in colour " << s.foreground(x, y) << ", not shade "
-                              << index % 16;
+                ADD_FAILURE() << "cell (" << x << "," << y << "): U+" << std::hex
+                              << s.codePoint(x, y) << std::dec << " in colour "
+                              << s.foreground(x, y) << ", not shade " << index % 16;
         }
     EXPECT_EQ(wrong, 0);
 }

@@ -33,7 +33,8 @@ std::string coloursOfTextFromNowOn(VtermScreen& screen) {
     int x = screen.cursorX(), y = screen.cursorY();
     screen.feed("X");
     auto name = [](int colour) {
-        return colour == VtermScreen::terminalDefault ? std::string("default") : std::to_string(colour);
+        return colour == VtermScreen::terminalDefault ? std::string("default")
+                                                      : std::to_string(colour);
     };
     return name(screen.foreground(x, y)) + "/" + name(screen.background(x, y));
 }

@@ -23,9 +23,9 @@ int occurrences(const std::string& s, const std::string& part) {
 struct Stop {
     const char* name;
     const char* what;
-    bool ctrlZ;              // typed Ctrl+Z; otherwise SIGSTOP from elsewhere, which the game
-                             // cannot catch, so that it finds out only when continued
-    bool shellResetsModes;   // the shell gives the terminal its own modes while the job is stopped
+    bool ctrlZ;             // typed Ctrl+Z; otherwise SIGSTOP from elsewhere, which the game
+                            // cannot catch, so that it finds out only when continued
+    bool shellResetsModes;  // the shell gives the terminal its own modes while the job is stopped
     bool resizedWhileStopped;
 };
 
@@ -37,7 +37,8 @@ TEST_P(SuspendedGame, StoppedTheShellHasItsTerminalContinuedTheGameIsWholeAgain)
     const Stop& stop = GetParam();
     PtySession run(gameAsJob(quietClock()));
     ASSERT_TRUE(run.start()) << run.error();
-    ASSERT_TRUE(run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "Have gold == 0"; })) << run.why();
+    ASSERT_TRUE(run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "Have gold == 0"; }))
+        << run.why();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     // The game, job_host's one child.
     pid_t game = run.programUnderTest();
@@ -89,9 +90,10 @@ TEST_P(SuspendedGame, StoppedTheShellHasItsTerminalContinuedTheGameIsWholeAgain)
 INSTANTIATE_TEST_SUITE_P(
     Stops, SuspendedGame,
     ::testing::Values(Stop{"CtrlZ", "Ctrl+Z", true, false, false},
-                      Stop{"CtrlZResizedWhileStopped", "Ctrl+Z, the terminal resized while stopped", true, false, true},
-                      Stop{"SigstopShellModesMeanwhile", "SIGSTOP, the shell's own modes set meanwhile", false, true,
-                           false}),
+                      Stop{"CtrlZResizedWhileStopped", "Ctrl+Z, the terminal resized while stopped",
+                           true, false, true},
+                      Stop{"SigstopShellModesMeanwhile",
+                           "SIGSTOP, the shell's own modes set meanwhile", false, true, false}),
     [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
 
 }  // namespace

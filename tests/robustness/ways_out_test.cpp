@@ -36,7 +36,8 @@ TEST_P(WayOutOfTheGame, GivesTheTerminalBackAndEndsAsItShould) {
     ASSERT_TRUE(run.waitExit()) << run.why();
 
     if (w.diesOf == 0) {
-        EXPECT_TRUE(WIFEXITED(run.waitStatus()) && WEXITSTATUS(run.waitStatus()) == 0) << run.describeStatus();
+        EXPECT_TRUE(WIFEXITED(run.waitStatus()) && WEXITSTATUS(run.waitStatus()) == 0)
+            << run.describeStatus();
     } else {
         EXPECT_TRUE(WIFSIGNALED(run.waitStatus()) && WTERMSIG(run.waitStatus()) == w.diesOf)
             << run.describeStatus() << ", not " << strsignal(w.diesOf);
@@ -44,25 +45,22 @@ TEST_P(WayOutOfTheGame, GivesTheTerminalBackAndEndsAsItShould) {
     EXPECT_EQ(modesDifference(run.modesBefore(), run.modesNow()), "");
     EXPECT_TRUE(endsWith(run.transcript(), showCursor))
         << "last bytes: "
-        << testing::PrintToString(run.transcript().substr(run.transcript().size() > 20 ? run.transcript().size() - 20 : 0));
+        << testing::PrintToString(run.transcript().substr(
+               run.transcript().size() > 20 ? run.transcript().size() - 20 : 0));
     EXPECT_TRUE(run.screen().cursorVisible());
     EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "default/default");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, WayOutOfTheGame,
-                         ::testing::Values(WayOut{"Escape", "\x1b", 0, 0},
-                                           WayOut{"CtrlCTyped", "\x03", 0, SIGINT},
-                                           WayOut{"CtrlBackslashTyped", "\x1c", 0, SIGQUIT},
-                                           WayOut{"SIGINT", nullptr, SIGINT, SIGINT},
-                                           WayOut{"SIGTERM", nullptr, SIGTERM, SIGTERM},
-                                           WayOut{"SIGHUP", nullptr, SIGHUP, SIGHUP},
-                                           WayOut{"SIGQUIT", nullptr, SIGQUIT, SIGQUIT},
-                                           WayOut{"SIGSEGV", nullptr, SIGSEGV, SIGSEGV},
-                                           WayOut{"SIGABRT", nullptr, SIGABRT, SIGABRT},
-                                           WayOut{"SIGBUS", nullptr, SIGBUS, SIGBUS},
-                                           WayOut{"SIGFPE", nullptr, SIGFPE, SIGFPE},
-                                           WayOut{"SIGILL", nullptr, SIGILL, SIGILL}),
-                         [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, WayOutOfTheGame,
+    ::testing::Values(
+        WayOut{"Escape", "\x1b", 0, 0}, WayOut{"CtrlCTyped", "\x03", 0, SIGINT},
+        WayOut{"CtrlBackslashTyped", "\x1c", 0, SIGQUIT}, WayOut{"SIGINT", nullptr, SIGINT, SIGINT},
+        WayOut{"SIGTERM", nullptr, SIGTERM, SIGTERM}, WayOut{"SIGHUP", nullptr, SIGHUP, SIGHUP},
+        WayOut{"SIGQUIT", nullptr, SIGQUIT, SIGQUIT}, WayOut{"SIGSEGV", nullptr, SIGSEGV, SIGSEGV},
+        WayOut{"SIGABRT", nullptr, SIGABRT, SIGABRT}, WayOut{"SIGBUS", nullptr, SIGBUS, SIGBUS},
+        WayOut{"SIGFPE", nullptr, SIGFPE, SIGFPE}, WayOut{"SIGILL", nullptr, SIGILL, SIGILL}),
+    [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.name); });
 
 // Whoever starts the game with a signal ignored (nohup, a shell running it in the background,
 // a shell without job control) keeps it ignored: those keys and signals leave the game playing.
@@ -72,7 +70,8 @@ TEST(WaysOut, SignalsIgnoredAtTheStartStayIgnored) {
     l.ignored = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
     PtySession run(l);
     ASSERT_TRUE(run.start()) << run.error();
-    ASSERT_TRUE(run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "Have gold == 0"; })) << run.why();
+    ASSERT_TRUE(run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "Have gold == 0"; }))
+        << run.why();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     // The game, job_host's one child.
     pid_t game = run.programUnderTest();

@@ -12,7 +12,7 @@ struct ControlSequence {
     std::vector<int> parameters;  // an empty one as 0, its default: ESC [ ; 4 0 m is 0, 40
     bool privateMarker = false;   // a '?' among them: ESC [ ? 2 5 h
     char final = 0;
-    size_t end = 0;               // the index just past the final byte
+    size_t end = 0;  // the index just past the final byte
 };
 
 // The control sequence that begins at `at` (an ESC followed by '['); false when there is none

@@ -12,7 +12,8 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra
     auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     for (const std::string& x : extra) {
         const std::string name = nameOf(x);
-        env.erase(std::remove_if(env.begin(), env.end(), [&](const std::string& e) { return nameOf(e) == name; }),
+        env.erase(std::remove_if(env.begin(), env.end(),
+                                 [&](const std::string& e) { return nameOf(e) == name; }),
                   env.end());
         if (x.find('=') != std::string::npos) env.push_back(x);
     }

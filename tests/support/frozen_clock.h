@@ -20,7 +20,8 @@ extern const char* const faketimeLibrary;
 
 // The variables that freeze the clock of a program at t, libfaketime preloaded from `preload`
 // (a path the dynamic loader may expand, such as one with $LIB).
-std::vector<std::string> frozenClockEnvironment(time_t t, const std::string& preload = faketimeLibrary);
+std::vector<std::string> frozenClockEnvironment(time_t t,
+                                                const std::string& preload = faketimeLibrary);
 
 // The clock value as libfaketime takes a frozen absolute time ("2026-01-01 00:00:00"), in UTC.
 std::string fakeTimeString(time_t t);

@@ -13,7 +13,9 @@
 extern const char* const builtGame;
 
 // program (the built game unless said otherwise) in an 80 x 25 terminal that says it is a
-// UTF-8 xterm (TERM, LC_ALL), its clock frozen at frozenAt when there is one (frozen_clock.h), else the real clock.
-Launch gameLaunch(std::optional<time_t> frozenAt = std::nullopt, const std::string& program = builtGame);
+// UTF-8 xterm (TERM, LC_ALL), its clock frozen at frozenAt when there is one (frozen_clock.h), else
+// the real clock.
+Launch gameLaunch(std::optional<time_t> frozenAt = std::nullopt,
+                  const std::string& program = builtGame);
 
 #endif

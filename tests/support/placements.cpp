@@ -26,7 +26,8 @@ std::optional<time_t> findClock(const std::function<bool(const Placements&)>& wa
 
 std::string describe(const Placements& p) {
     std::ostringstream s;
-    for (int i = 0; i < 3; ++i) s << "dot " << i + 1 << " (" << p.dots[i].x << "," << p.dots[i].y << ") ";
+    for (int i = 0; i < 3; ++i)
+        s << "dot " << i + 1 << " (" << p.dots[i].x << "," << p.dots[i].y << ") ";
     s << "gold (" << p.gold.x << "," << p.gold.y << ")";
     return s.str();
 }

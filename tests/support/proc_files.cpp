@@ -34,8 +34,10 @@ std::vector<pid_t> childrenOf(pid_t pid) {
     if (!dir) return children;
     while (dirent* entry = readdir(dir)) {
         if (!isdigit((unsigned char)entry->d_name[0])) continue;
-        std::vector<std::string> fields = statFields(std::string("/proc/") + entry->d_name + "/stat");
-        if (fields.size() > 1 && atol(fields[1].c_str()) == pid) children.push_back((pid_t)atol(entry->d_name));
+        std::vector<std::string> fields =
+            statFields(std::string("/proc/") + entry->d_name + "/stat");
+        if (fields.size() > 1 && atol(fields[1].c_str()) == pid)
+            children.push_back((pid_t)atol(entry->d_name));
     }
     closedir(dir);
     return children;

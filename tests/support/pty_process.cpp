@@ -68,7 +68,9 @@ PtyProcess::~PtyProcess() {
     closeSlave();
 }
 
-bool PtyProcess::open(int cols, int rows) { return openTerminal(cols, rows, &master_, &slave_, &error_); }
+bool PtyProcess::open(int cols, int rows) {
+    return openTerminal(cols, rows, &master_, &slave_, &error_);
+}
 
 bool PtyProcess::spawn(const std::string& program, std::vector<std::string> argv,
                        std::vector<std::string> env, const ChildSetup& setup) {

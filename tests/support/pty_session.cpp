@@ -14,11 +14,13 @@
 #include "waiting_for_input.h"
 
 PtySession::PtySession(Launch launch)
-    : launch_(std::move(launch)), screen_(new VtermScreen(launch_.cols, launch_.rows, launch_.utf8)) {}
+    : launch_(std::move(launch)),
+      screen_(new VtermScreen(launch_.cols, launch_.rows, launch_.utf8)) {}
 
 PtySession::~PtySession() {
     // A job the program started leads a process group of its own: it goes too.
-    if (running() && programUnderTest_ > 0 && programUnderTest_ != proc_.pid()) kill(-programUnderTest_, SIGKILL);
+    if (running() && programUnderTest_ > 0 && programUnderTest_ != proc_.pid())
+        kill(-programUnderTest_, SIGKILL);
     proc_.killAndReap();
     for (int fd : {outMaster_, outSlave_, fileFd_, pipeRead_, errorsRead_})
         if (fd >= 0) close(fd);
@@ -54,42 +56,42 @@ bool PtySession::start() {
     // The ends the child gets, closed here once it has them.
     std::vector<int> childsEnds;
     switch (launch_.output) {
-        case Output::terminal:
-            break;
-        case Output::otherTerminal:
-            if (!openTerminal(launch_.cols, launch_.rows, &outMaster_, &outSlave_, &error_)) return false;
-            setup.stdoutFd = outSlave_;
-            break;
-        case Output::terminalAt:
-            // Not our controlling terminal, nor the program's: its keys still come from the pty.
-            outSlave_ = open(launch_.outputTerminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-            if (outSlave_ < 0) {
-                error_ = "cannot open " + launch_.outputTerminal + ": " + strerror(errno);
-                return false;
-            }
-            setup.stdoutFd = outSlave_;
-            break;
-        case Output::file: {
-            const char* dir = getenv("TMPDIR");
-            std::string path = std::string(dir && *dir ? dir : "/tmp") + "/dotgold-output-XXXXXX";
-            fileFd_ = mkstemp(&path[0]);
-            if (fileFd_ < 0) {
-                error_ = std::string("mkstemp: ") + strerror(errno);
-                return false;
-            }
-            filePath_ = path;
-            fcntl(fileFd_, F_SETFD, FD_CLOEXEC);
-            setup.stdoutFd = fileFd_;
-            break;
+    case Output::terminal: break;
+    case Output::otherTerminal:
+        if (!openTerminal(launch_.cols, launch_.rows, &outMaster_, &outSlave_, &error_))
+            return false;
+        setup.stdoutFd = outSlave_;
+        break;
+    case Output::terminalAt:
+        // Not our controlling terminal, nor the program's: its keys still come from the pty.
+        outSlave_ = open(launch_.outputTerminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (outSlave_ < 0) {
+            error_ = "cannot open " + launch_.outputTerminal + ": " + strerror(errno);
+            return false;
         }
-        case Output::pipe:
-            if (!openPipe(&pipeRead_, &setup.stdoutFd, &error_)) return false;
-            childsEnds.push_back(setup.stdoutFd);
-            break;
-        case Output::devNull:
-            setup.stdoutFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-            childsEnds.push_back(setup.stdoutFd);
-            break;
+        setup.stdoutFd = outSlave_;
+        break;
+    case Output::file: {
+        const char* dir = getenv("TMPDIR");
+        std::string path = std::string(dir && *dir ? dir : "/tmp") + "/dotgold-output-XXXXXX";
+        fileFd_ = mkstemp(&path[0]);
+        if (fileFd_ < 0) {
+            error_ = std::string("mkstemp: ") + strerror(errno);
+            return false;
+        }
+        filePath_ = path;
+        fcntl(fileFd_, F_SETFD, FD_CLOEXEC);
+        setup.stdoutFd = fileFd_;
+        break;
+    }
+    case Output::pipe:
+        if (!openPipe(&pipeRead_, &setup.stdoutFd, &error_)) return false;
+        childsEnds.push_back(setup.stdoutFd);
+        break;
+    case Output::devNull:
+        setup.stdoutFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        childsEnds.push_back(setup.stdoutFd);
+        break;
     }
     if (launch_.errorsToPipe) {
         if (!openPipe(&errorsRead_, &setup.stderrFd, &error_)) return false;
@@ -103,7 +105,8 @@ bool PtySession::start() {
     tcgetattr(proc_.slave(), &keyModesBefore_);
 
     startedAt_ = Clock::now();
-    bool started = proc_.spawn(launch_.argv[0], launch_.argv, mergedEnvironment(launch_.env), setup);
+    bool started =
+        proc_.spawn(launch_.argv[0], launch_.argv, mergedEnvironment(launch_.env), setup);
     for (int fd : childsEnds)
         if (fd >= 0) close(fd);
     if (!started) error_ = proc_.error();
@@ -174,8 +177,10 @@ bool PtySession::drain() {
     } else {
         any |= proc_.drain(toScreen);
     }
-    any |= readAvailable(pipeRead_, [this](const char* bytes, size_t n) { piped_.append(bytes, n); });
-    any |= readAvailable(errorsRead_, [this](const char* bytes, size_t n) { errors_.append(bytes, n); });
+    any |=
+        readAvailable(pipeRead_, [this](const char* bytes, size_t n) { piped_.append(bytes, n); });
+    any |= readAvailable(errorsRead_,
+                         [this](const char* bytes, size_t n) { errors_.append(bytes, n); });
     return any;
 }
 
@@ -189,7 +194,8 @@ bool PtySession::inputTaken() {
     if (ioctl(proc_.slave(), FIONREAD, &pending) != 0 || pending != 0) return false;
     if (sentSince_ == 0) return true;
     IoCounters now;
-    return programUnderTest() == sentTo_ && ioCounters(sentTo_, &now) && now.rchar >= readBeforeSend_ + sentSince_;
+    return programUnderTest() == sentTo_ && ioCounters(sentTo_, &now) &&
+           now.rchar >= readBeforeSend_ + sentSince_;
 }
 
 bool PtySession::waitIdle(milliseconds deadline) {
@@ -210,15 +216,16 @@ bool PtySession::waitIdle(milliseconds deadline) {
             }
         }
         if (Clock::now() >= end) {
-            error_ = "the program did not settle waiting for a key within " + std::to_string(deadline.count()) +
-                     " ms";
+            error_ = "the program did not settle waiting for a key within " +
+                     std::to_string(deadline.count()) + " ms";
             return false;
         }
         waitReadable(pictureFd(), 1);
     }
 }
 
-bool PtySession::waitFor(const std::function<bool(const VtermScreen&)>& pred, milliseconds deadline) {
+bool PtySession::waitFor(const std::function<bool(const VtermScreen&)>& pred,
+                         milliseconds deadline) {
     const auto end = Clock::now() + deadline;
     for (;;) {
         drain();
@@ -304,7 +311,8 @@ std::string modesDifference(const termios& before, const termios& after) {
     flags("c_lflag", before.c_lflag, after.c_lflag);
     for (int i = 0; i < NCCS; ++i)
         if (before.c_cc[i] != after.c_cc[i])
-            d << "c_cc[" << i << "] " << (int)before.c_cc[i] << " -> " << (int)after.c_cc[i] << "; ";
+            d << "c_cc[" << i << "] " << (int)before.c_cc[i] << " -> " << (int)after.c_cc[i]
+              << "; ";
     if (cfgetispeed(&before) != cfgetispeed(&after) || cfgetospeed(&before) != cfgetospeed(&after))
         d << "speed; ";
     return d.str();

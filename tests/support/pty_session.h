@@ -104,7 +104,8 @@ public:
     bool waitIdle(milliseconds deadline = patience);
     // Reads the program's output until pred(screen()) holds. False at the deadline, or when the
     // program ends without it holding.
-    bool waitFor(const std::function<bool(const VtermScreen&)>& pred, milliseconds deadline = patience);
+    bool waitFor(const std::function<bool(const VtermScreen&)>& pred,
+                 milliseconds deadline = patience);
     // Reads the program's output until it ends. False at the deadline (the program is left
     // running, for the destructor to kill).
     bool waitExit(milliseconds deadline = patience);

@@ -30,25 +30,19 @@ bool asleepForGood(const std::string& taskDir) {
     for (auto& a : arg) text >> std::hex >> a;
     if (!text) return false;
     switch (number) {
-        case SYS_read:
-        case SYS_readv:
-            return true;
-        case SYS_poll:
-            return (int)arg[2] < 0;
-        case SYS_ppoll:
-            return arg[2] == 0;
-        case SYS_select:
-        case SYS_pselect6:
-            return arg[4] == 0;
-        case SYS_epoll_wait:
-        case SYS_epoll_pwait:
-            return (int)arg[3] < 0;
-        case SYS_futex: {
-            int op = (int)arg[1] & 127;  // without FUTEX_PRIVATE_FLAG and FUTEX_CLOCK_REALTIME
-            return (op == 0 /* FUTEX_WAIT */ || op == 9 /* FUTEX_WAIT_BITSET */) && arg[3] == 0;
-        }
-        default:
-            return false;
+    case SYS_read:
+    case SYS_readv: return true;
+    case SYS_poll: return (int)arg[2] < 0;
+    case SYS_ppoll: return arg[2] == 0;
+    case SYS_select:
+    case SYS_pselect6: return arg[4] == 0;
+    case SYS_epoll_wait:
+    case SYS_epoll_pwait: return (int)arg[3] < 0;
+    case SYS_futex: {
+        int op = (int)arg[1] & 127;  // without FUTEX_PRIVATE_FLAG and FUTEX_CLOCK_REALTIME
+        return (op == 0 /* FUTEX_WAIT */ || op == 9 /* FUTEX_WAIT_BITSET */) && arg[3] == 0;
+    }
+    default: return false;
     }
 }
 

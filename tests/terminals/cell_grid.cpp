@@ -3,8 +3,8 @@
 Rect CellGrid::cell(Cell c) const { return cells(c, 1); }
 
 Rect CellGrid::cells(Cell c, int count) const {
-    return Rect{window.x + (c.x - 1) * cellWidth, window.y + (c.y - 1) * cellHeight, count * cellWidth,
-                cellHeight};
+    return Rect{window.x + (c.x - 1) * cellWidth, window.y + (c.y - 1) * cellHeight,
+                count * cellWidth, cellHeight};
 }
 
 std::optional<CellGrid> cellGrid(Rect window, int cols, int rows) {

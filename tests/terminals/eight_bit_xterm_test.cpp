@@ -32,12 +32,14 @@ TEST(EightBitXterm, TheClearAfterTheBurstLeavesNothingOfIt) {
         for (int x = 1; x <= 80; ++x)
             if ((x - 1) % 16 != 0) blank += burst.countOther(grid.cell(Cell{x, y}), black) == 0;
     EXPECT_EQ(blank, 0) << "shades not drawn: " << keepScreenshot(burst, "burst");
-    EXPECT_EQ(textStandsOut(burst, grid, Cell{1, 24}, 23), "") << "the prompt: " << keepScreenshot(burst, "burst");
+    EXPECT_EQ(textStandsOut(burst, grid, Cell{1, 24}, 23), "")
+        << "the prompt: " << keepScreenshot(burst, "burst");
 
     ASSERT_TRUE(game.press("x")) << game.why();
     Image cleared;
     ASSERT_TRUE(game.screenshot(&cleared, "cleared")) << game.why();
-    EXPECT_EQ(fieldIsBlack(cleared, grid, drawnAfterTheClear(f.gold)), "") << "after the clear: " << keepScreenshot(cleared, "cleared");
+    EXPECT_EQ(fieldIsBlack(cleared, grid, drawnAfterTheClear(f.gold)), "")
+        << "after the clear: " << keepScreenshot(cleared, "cleared");
     for (const PlacedText& t : statusTexts(goldOnly))
         EXPECT_EQ(textStandsOut(cleared, grid, t.at, (int)t.text.size()), "")
             << t.text << ": " << keepScreenshot(cleared, "cleared");

@@ -7,7 +7,8 @@ time_t goldWalkClock() {
     static const auto clock = findClock(
         [](const Placements& f) {
             return allApart(f) && f.gold != startCell && !underStatusText(f.gold) &&
-                   walkIsClear(f, startCell, f.gold, {f.gold}) && walkLength(startCell, f.gold) <= 30;
+                   walkIsClear(f, startCell, f.gold, {f.gold}) &&
+                   walkLength(startCell, f.gold) <= 30;
         },
         searchFrom, searchSpan);
     return clock.value();
@@ -17,7 +18,10 @@ std::vector<std::string> tmuxKeyNames(Cell from, Cell to) {
     std::vector<std::string> names;
     Cell at = from;
     for (Cell next : walkPath(from, to)) {
-        names.push_back(next.x > at.x ? "Right" : next.x < at.x ? "Left" : next.y > at.y ? "Down" : "Up");
+        names.push_back(next.x > at.x   ? "Right"
+                        : next.x < at.x ? "Left"
+                        : next.y > at.y ? "Down"
+                                        : "Up");
         at = next;
     }
     return names;

@@ -11,7 +11,8 @@ std::string describe(Rgb c) {
     return text;
 }
 
-Image::Image(int width, int height, std::vector<uint8_t> rgb) : width_(width), height_(height), rgb_(std::move(rgb)) {}
+Image::Image(int width, int height, std::vector<uint8_t> rgb)
+    : width_(width), height_(height), rgb_(std::move(rgb)) {}
 
 std::optional<Image> Image::fromPpm(const std::string& bytes) {
     size_t at = 0;
@@ -34,13 +35,15 @@ std::optional<Image> Image::fromPpm(const std::string& bytes) {
     if (bytes.compare(0, 2, "P6") != 0) return std::nullopt;
     at = 2;
     long w, h, maxval;
-    if (!number(&w) || !number(&h) || !number(&maxval) || maxval != 255 || w <= 0 || h <= 0) return std::nullopt;
+    if (!number(&w) || !number(&h) || !number(&maxval) || maxval != 255 || w <= 0 || h <= 0)
+        return std::nullopt;
     // One blank after the maximum, then the pixels.
     if (at >= bytes.size() || !isspace((unsigned char)bytes[at])) return std::nullopt;
     ++at;
     const size_t size = (size_t)w * (size_t)h * 3;
     if (bytes.size() - at < size) return std::nullopt;
-    return Image((int)w, (int)h, std::vector<uint8_t>(bytes.begin() + (long)at, bytes.begin() + (long)(at + size)));
+    return Image((int)w, (int)h,
+                 std::vector<uint8_t>(bytes.begin() + (long)at, bytes.begin() + (long)(at + size)));
 }
 
 std::string Image::toPpm() const {
@@ -55,7 +58,8 @@ Rgb Image::at(int x, int y) const {
 }
 
 bool Image::contains(Rect r) const {
-    return r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= width_ && r.y + r.h <= height_;
+    return r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= width_ &&
+           r.y + r.h <= height_;
 }
 
 Image Image::crop(Rect r) const {

@@ -11,7 +11,8 @@ bool onPath(const char* program) {
     size_t from = 0;
     for (;;) {
         size_t end = folders.find(':', from);
-        std::string folder = folders.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        std::string folder =
+            folders.substr(from, end == std::string::npos ? std::string::npos : end - from);
         if (folder.empty()) folder = ".";
         if (access((folder + "/" + program).c_str(), X_OK) == 0) return true;
         if (end == std::string::npos) return false;
@@ -24,7 +25,8 @@ namespace {
 bool fontInstalled() {
     for (const char* folder : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
         std::error_code e;
-        for (std::filesystem::recursive_directory_iterator f(folder, e), end; !e && f != end; f.increment(e))
+        for (std::filesystem::recursive_directory_iterator f(folder, e), end; !e && f != end;
+             f.increment(e))
             if (f->path().filename() == gameFontFile) return true;
     }
     return false;
@@ -36,8 +38,10 @@ std::string missingTools(const std::vector<Tool>& tools, bool needFont) {
     std::string missing;
     for (const Tool& t : tools)
         if (!onPath(t.program))
-            missing += std::string(t.program) + " is not installed (Debian package " + t.package + ")\n";
+            missing +=
+                std::string(t.program) + " is not installed (Debian package " + t.package + ")\n";
     if (needFont && !fontInstalled())
-        missing += std::string("the font ") + gameFont + " is not installed (Debian package " + gameFontPackage + ")\n";
+        missing += std::string("the font ") + gameFont + " is not installed (Debian package " +
+                   gameFontPackage + ")\n";
     return missing;
 }

@@ -59,7 +59,8 @@ PaneCapture readPaneCapture(const std::string& capture, int cols) {
             if (!readControlSequence(capture, i, &sequence)) break;  // cut off at the end
             if (sequence.final == 'm' && !sequence.privateMarker) {
                 applySgr(sequence.parameters, &pen);
-                out.codes.insert(out.codes.end(), sequence.parameters.begin(), sequence.parameters.end());
+                out.codes.insert(out.codes.end(), sequence.parameters.begin(),
+                                 sequence.parameters.end());
             }
             i = sequence.end;
         } else if (c == '\n') {

@@ -20,8 +20,8 @@ using Clock = std::chrono::steady_clock;
 
 // Forks argv into a process group of its own with the given standard streams (each closed here
 // after). Only async-signal-safe calls after fork(). -1, with *error, on failure.
-pid_t spawnGroup(std::vector<std::string> argv, const std::vector<std::string>& env, int in, int out,
-                 int err, int extraFd, std::string* error) {
+pid_t spawnGroup(std::vector<std::string> argv, const std::vector<std::string>& env, int in,
+                 int out, int err, int extraFd, std::string* error) {
     std::vector<std::string> merged = mergedEnvironment(env);
     std::vector<char*> args = pointersTo(argv);
     std::vector<char*> envp = pointersTo(merged);
@@ -55,7 +55,8 @@ pid_t spawnGroup(std::vector<std::string> argv, const std::vector<std::string>& 
 int endGroup(pid_t pid, milliseconds grace) {
     kill(-pid, SIGTERM);
     int status = 0;
-    bool gone = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, grace, milliseconds(10));
+    bool gone =
+        waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, grace, milliseconds(10));
     if (!gone) {
         kill(-pid, SIGKILL);
         waitpid(pid, &status, 0);
@@ -102,7 +103,9 @@ std::string BackgroundProcess::describeEnd() const {
 
 std::string BackgroundProcess::log() const { return readFile(logPath_); }
 
-bool CommandResult::succeeded() const { return ran && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+bool CommandResult::succeeded() const {
+    return ran && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 std::string CommandResult::describe() const {
     if (!ran) return err;
@@ -138,7 +141,8 @@ CommandResult runCommand(const std::vector<std::string>& argv, milliseconds dead
             if (fds[i] < 0) continue;
             char buffer[65536];
             ssize_t n;
-            while ((n = read(fds[i], buffer, sizeof buffer)) > 0) into[i]->append(buffer, (size_t)n);
+            while ((n = read(fds[i], buffer, sizeof buffer)) > 0)
+                into[i]->append(buffer, (size_t)n);
             if (n == 0) {
                 close(fds[i]);
                 fds[i] = -1;
@@ -148,11 +152,11 @@ CommandResult runCommand(const std::vector<std::string>& argv, milliseconds dead
     }
     for (int fd : {fds[0], fds[1]})
         if (fd >= 0) close(fd);
-    const bool finished = openOutputs == 0 &&
-                          waitUntil([&] { return waitpid(pid, &r.status, WNOHANG) == pid; },
-                                    std::chrono::duration_cast<milliseconds>(end - Clock::now()) +
-                                        milliseconds(1),
-                                    milliseconds(5));
+    const bool finished =
+        openOutputs == 0 &&
+        waitUntil([&] { return waitpid(pid, &r.status, WNOHANG) == pid; },
+                  std::chrono::duration_cast<milliseconds>(end - Clock::now()) + milliseconds(1),
+                  milliseconds(5));
     if (!finished) {
         endGroup(pid, milliseconds(0));
         r.err = argv[0] + " did not end within " + std::to_string(deadline.count()) + " ms";

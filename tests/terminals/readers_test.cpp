@@ -30,7 +30,10 @@ const CaptureCase captureCases[] = {
     {"ResetClearsAll", "\x1b[1;97;41ma\x1b[0mb\n", 1, 0, "b", none, none, false},
     {"OneOfThe256AsItsSixteen", "\x1b[38;5;12m\x1b[48;5;0mx\n", 0, 0, "x", 9, 0, false},
     {"OneBeyondTheSixteen", "\x1b[38;5;200mx\n", 0, 0, "x", 100, none, false},
-    {"AUtf8CharacterIsOneCell", "\xe2\x98\xba" "b\n", 1, 0, "b", none, none, false},
+    {"AUtf8CharacterIsOneCell",
+     "\xe2\x98\xba"
+     "b\n",
+     1, 0, "b", none, none, false},
     {"BlanksToTheRowsEnd", "a\n", 79, 0, " ", none, none, false},
 };
 
@@ -48,10 +51,13 @@ TEST_P(PaneCaptureReading, GivesTheCellsTextAndColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, PaneCaptureReading, ::testing::ValuesIn(captureCases),
-                         [](const ::testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CaptureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(PaneCaptureReading, KeepsEveryCodeInOrder) {
-    EXPECT_EQ(readPaneCapture("\x1b[1;37m\x1b[40ma\x1b[39mb\n", 80).codes, (std::vector<int>{1, 37, 40, 39}));
+    EXPECT_EQ(readPaneCapture("\x1b[1;37m\x1b[40ma\x1b[39mb\n", 80).codes,
+              (std::vector<int>{1, 37, 40, 39}));
 }
 
 struct PpmCase {
@@ -85,7 +91,9 @@ TEST_P(PpmReading, ReadsTheBinaryPixelsOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PpmReading, ::testing::ValuesIn(ppmCases),
-                         [](const ::testing::TestParamInfo<PpmCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PpmCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CellGrid, PlacesCellsInTheWindowAndRefusesPartCells) {
     std::optional<CellGrid> g = cellGrid(Rect{5, 7, 800, 500}, 80, 25);

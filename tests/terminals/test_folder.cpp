@@ -7,7 +7,8 @@
 #include <fstream>
 
 TestFolder::TestFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dotgold-terminals-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "dotgold-terminals-XXXXXX").string();
     if (mkdtemp(&pattern[0])) path_ = pattern;
 }
 

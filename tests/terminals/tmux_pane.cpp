@@ -16,7 +16,8 @@ TmuxPane::TmuxPane(const std::string& folder)
 TmuxPane::~TmuxPane() {
     tmux({"kill-server"});
     // A server that did not take the command (a hung one) goes all the same.
-    if (server_ > 0 && readFile(procPath(server_, "comm")).compare(0, 4, "tmux") == 0) kill(server_, SIGKILL);
+    if (server_ > 0 && readFile(procPath(server_, "comm")).compare(0, 4, "tmux") == 0)
+        kill(server_, SIGKILL);
 }
 
 CommandResult TmuxPane::tmux(const std::vector<std::string>& args) {
@@ -26,21 +27,22 @@ CommandResult TmuxPane::tmux(const std::vector<std::string>& args) {
     return runCommand(argv, commandDeadline, {"TMUX", "LC_ALL=C.UTF-8"});
 }
 
-bool TmuxPane::start(const std::string& terminalType, int cols, int rows, const std::vector<std::string>& env,
-                     const std::vector<std::string>& argv) {
+bool TmuxPane::start(const std::string& terminalType, int cols, int rows,
+                     const std::vector<std::string>& env, const std::vector<std::string>& argv) {
     cols_ = cols;
     const std::string status = folder_ + "/status";
     unlink(status.c_str());
     // The program's status goes to a file once it ends; sh gets the file as $0 and runs the rest
     // as words, with no shell between it and the program.
-    std::vector<std::string> command = {"sh", "-c", "\"$@\"; echo $? >\"$0.new\"; mv \"$0.new\" \"$0\"", status,
-                                        "env"};
+    std::vector<std::string> command = {
+        "sh", "-c", "\"$@\"; echo $? >\"$0.new\"; mv \"$0.new\" \"$0\"", status, "env"};
     command.insert(command.end(), env.begin(), env.end());
     command.insert(command.end(), argv.begin(), argv.end());
-    std::vector<std::string> args = {"start-server", ";", "set-option", "-g", "status", "off", ";",
-                                     "set-option", "-g", "default-terminal", terminalType, ";",
-                                     "new-session", "-d", "-s", "game", "-x", std::to_string(cols), "-y",
-                                     std::to_string(rows)};
+    std::vector<std::string> args = {
+        "start-server", ";",  "set-option",         "-g", "status",
+        "off",          ";",  "set-option",         "-g", "default-terminal",
+        terminalType,   ";",  "new-session",        "-d", "-s",
+        "game",         "-x", std::to_string(cols), "-y", std::to_string(rows)};
     args.insert(args.end(), command.begin(), command.end());
     CommandResult started = tmux(args);
     if (!started.succeeded()) {

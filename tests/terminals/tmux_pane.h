@@ -23,8 +23,8 @@ public:
 
     // Runs argv (with env set for it alone) in a pane of cols x rows whose terminal type is
     // `terminalType` (tmux's default-terminal: the TERM the program gets). False, with error().
-    bool start(const std::string& terminalType, int cols, int rows, const std::vector<std::string>& env,
-               const std::vector<std::string>& argv);
+    bool start(const std::string& terminalType, int cols, int rows,
+               const std::vector<std::string>& env, const std::vector<std::string>& argv);
     // Types keys, each a tmux key name ("Right", "Escape") or a character.
     bool sendKeys(const std::vector<std::string>& keys);
     // The pane's text, all its cells (trailing blanks kept), one line a row.

@@ -42,7 +42,8 @@ std::vector<std::string> rowsOf(const std::string& text) {
 // The screen after the burst's key: nothing but the status texts and the player.
 std::vector<std::string> clearedRows(Cell player) {
     std::vector<std::string> want((size_t)rows, std::string((size_t)cols, ' '));
-    for (const PlacedText& t : statusTexts(goldOnly)) want[(size_t)t.at.y - 1].replace((size_t)t.at.x - 1, t.text.size(), t.text);
+    for (const PlacedText& t : statusTexts(goldOnly))
+        want[(size_t)t.at.y - 1].replace((size_t)t.at.x - 1, t.text.size(), t.text);
     want[(size_t)player.y - 1].replace((size_t)player.x - 1, 1, "\u263a");
     return want;
 }
@@ -60,7 +61,8 @@ void expectConsoleColours(const PaneCapture& c, const PaneKind& kind, const char
     int defaults = 0, notBlack = 0;
     for (int y = 0; y < (int)c.rows.size(); ++y)
         for (int x = 0; x < cols; ++x) {
-            defaults += c.at(x, y).fg == PaneCell::terminalDefault || c.at(x, y).bg == PaneCell::terminalDefault;
+            defaults += c.at(x, y).fg == PaneCell::terminalDefault ||
+                        c.at(x, y).bg == PaneCell::terminalDefault;
             notBlack += c.at(x, y).bg != 0;
         }
     EXPECT_EQ(defaults, 0) << "cells in the terminal's own colours";
@@ -69,11 +71,13 @@ void expectConsoleColours(const PaneCapture& c, const PaneKind& kind, const char
     for (int code : c.codes) {
         const bool own = code == 39 || code == 49;
         const bool bright = (code >= 90 && code <= 97) || (code >= 100 && code <= 107);
-        if ((own || (kind.eightColours && bright)) && wrong.find(" " + std::to_string(code) + " ") == std::string::npos)
+        if ((own || (kind.eightColours && bright)) &&
+            wrong.find(" " + std::to_string(code) + " ") == std::string::npos)
             wrong += " " + std::to_string(code) + " ";
     }
-    EXPECT_EQ(wrong, "") << "SGR codes a pane of " << kind.terminalType
-                         << " must not show (39, 49: the terminal's own colours; 90-97, 100-107 on 8 colours)";
+    EXPECT_EQ(wrong, "")
+        << "SGR codes a pane of " << kind.terminalType
+        << " must not show (39, 49: the terminal's own colours; 90-97, 100-107 on 8 colours)";
 }
 
 class PaneOf80By24 : public ::testing::TestWithParam<PaneKind> {};
@@ -88,7 +92,8 @@ TEST_P(PaneOf80By24, WalkOntoTheGoldThenTheClearShowsTheStatusRowAndThePlayer) {
     TmuxPane pane(folder.path());
     std::vector<std::string> env = gameLaunch(clock).env;
     // The pane's TERM is tmux's to give.
-    env.erase(std::remove_if(env.begin(), env.end(), [](const std::string& e) { return e.rfind("TERM=", 0) == 0; }),
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [](const std::string& e) { return e.rfind("TERM=", 0) == 0; }),
               env.end());
     ASSERT_TRUE(pane.start(kind.terminalType, cols, rows, env, {builtGame})) << pane.error();
 
@@ -98,7 +103,9 @@ TEST_P(PaneOf80By24, WalkOntoTheGoldThenTheClearShowsTheStatusRowAndThePlayer) {
         return r.size() == (size_t)rows && r[0].find(start[0].text) != std::string::npos &&
                r[0].find(start[1].text) != std::string::npos && r[1].find(start[2].text) == 0 &&
                readPaneCapture(t, cols).at(f.gold.x - 1, f.gold.y - 1).glyph == "=";
-    })) << pane.error() << "\n" << pane.lastText();
+    })) << pane.error()
+        << "\n"
+        << pane.lastText();
 
     ASSERT_TRUE(pane.sendKeys(tmuxKeyNames(startCell, f.gold))) << pane.error();
     const std::string prompt = "Congrats, Press any key";
@@ -106,7 +113,9 @@ TEST_P(PaneOf80By24, WalkOntoTheGoldThenTheClearShowsTheStatusRowAndThePlayer) {
     ASSERT_TRUE(pane.waitForText([&](const std::string& t) {
         std::vector<std::string> r = rowsOf(t);
         return r.size() == (size_t)rows && r[rows - 2].compare(0, prompt.size(), prompt) == 0;
-    })) << pane.error() << "\n" << pane.lastText();
+    })) << pane.error()
+        << "\n"
+        << pane.lastText();
     PaneCapture burst;
     ASSERT_TRUE(pane.capture(&burst)) << pane.error();
     ASSERT_EQ(burst.rows.size(), (size_t)rows);
@@ -134,8 +143,10 @@ TEST_P(PaneOf80By24, WalkOntoTheGoldThenTheClearShowsTheStatusRowAndThePlayer) {
     ASSERT_EQ(after.rows.size(), (size_t)rows);
     // The status texts and the player in the burst's last colour, white.
     for (Cell c : {Cell{1, 1}, Cell{50, 1}, Cell{1, 2}, f.gold}) {
-        EXPECT_EQ(after.at(c.x - 1, c.y - 1).fg, kind.eightColours ? 7 : 15) << "cell " << c.x << "," << c.y;
-        EXPECT_EQ(after.at(c.x - 1, c.y - 1).bold, kind.eightColours) << "cell " << c.x << "," << c.y;
+        EXPECT_EQ(after.at(c.x - 1, c.y - 1).fg, kind.eightColours ? 7 : 15)
+            << "cell " << c.x << "," << c.y;
+        EXPECT_EQ(after.at(c.x - 1, c.y - 1).bold, kind.eightColours)
+            << "cell " << c.x << "," << c.y;
     }
     expectConsoleColours(after, kind, "after the clear");
 
@@ -146,6 +157,8 @@ TEST_P(PaneOf80By24, WalkOntoTheGoldThenTheClearShowsTheStatusRowAndThePlayer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tmux, PaneOf80By24, ::testing::ValuesIn(paneKinds),
-                         [](const ::testing::TestParamInfo<PaneKind>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PaneKind>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -16,8 +16,8 @@ bool XDisplay::start(milliseconds deadline) {
     }
     const std::string screen = std::to_string(width_) + "x" + std::to_string(height_) + "x24";
     server_.reset(new BackgroundProcess(
-        {"Xvfb", "-displayfd", std::to_string(told[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {},
-        folder_ + "/xvfb.log", told[1]));
+        {"Xvfb", "-displayfd", std::to_string(told[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+        {}, folder_ + "/xvfb.log", told[1]));
     close(told[1]);
     if (!server_->started()) {
         close(told[0]);
@@ -42,7 +42,8 @@ bool XDisplay::start(milliseconds deadline) {
         deadline, milliseconds(10));
     close(told[0]);
     if (number.empty() || ended) {
-        error_ = "Xvfb told no display number (" + server_->describeEnd() + "); its log:\n" + server_->log();
+        error_ = "Xvfb told no display number (" + server_->describeEnd() + "); its log:\n" +
+                 server_->log();
         return false;
     }
     name_ = ":" + number;

@@ -10,8 +10,9 @@ std::string fieldIsBlack(const Image& shot, const CellGrid& grid, const Cells& d
             const int other = shot.countOther(r, black);
             if (other == 0) continue;
             if (++cells <= 8)
-                found += "cell " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(other) +
-                         " pixels not black, mostly " + describe(shot.mostCommon(r)) + "\n";
+                found += "cell " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                         std::to_string(other) + " pixels not black, mostly " +
+                         describe(shot.mostCommon(r)) + "\n";
         }
     if (cells == 0) return "";
     return std::to_string(cells) + " empty cells of the field are not black:\n" + found;

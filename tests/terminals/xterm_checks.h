@@ -17,6 +17,8 @@ std::string fieldIsBlack(const Image& shot, const CellGrid& grid, const Cells& d
 std::string textStandsOut(const Image& shot, const CellGrid& grid, Cell at, int length);
 
 // The colour most pixels of a cell are in: a shade's foreground.
-inline Rgb cellColour(const Image& shot, const CellGrid& grid, Cell c) { return shot.mostCommon(grid.cell(c)); }
+inline Rgb cellColour(const Image& shot, const CellGrid& grid, Cell c) {
+    return shot.mostCommon(grid.cell(c));
+}
 
 #endif

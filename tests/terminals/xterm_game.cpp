@@ -4,7 +4,8 @@
 #include "terminal_keys.h"
 
 XtermGame::XtermGame(XtermSetup setup, Launch launch)
-    : display_(folder_.path(), 1024, 600), xterm_(display_, folder_.path(), std::move(setup)),
+    : display_(folder_.path(), 1024, 600),
+      xterm_(display_, folder_.path(), std::move(setup)),
       launch_(std::move(launch)) {}
 
 bool XtermGame::start() {

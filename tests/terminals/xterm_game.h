@@ -27,7 +27,9 @@ public:
     bool pressEscapeToEnd();
     std::string describeStatus() const { return game_->describeStatus(); }
     // How the modes of xterm's terminal differ from before the game ("" when it handed them back).
-    std::string xtermModesChanged() const { return modesDifference(game_->modesBefore(), game_->modesNow()); }
+    std::string xtermModesChanged() const {
+        return modesDifference(game_->modesBefore(), game_->modesNow());
+    }
 
     // The screen once xterm has drawn everything the game sent (the game waiting for a key);
     // `step` names it where it is kept (test_folder.h).

@@ -67,7 +67,8 @@ TEST_P(XtermTheme, ShowsTheConsoleColoursAndThePromptAfterTheBurst) {
     drawn.add(f.gold);
     drawn.add(startCell);
     drawn.add(cursorAfterPass(startCell));
-    EXPECT_EQ(fieldIsBlack(first, grid, drawn), "") << "first screen: " << keepScreenshot(first, "first");
+    EXPECT_EQ(fieldIsBlack(first, grid, drawn), "")
+        << "first screen: " << keepScreenshot(first, "first");
 
     ASSERT_TRUE(game.press(walkBytes(startCell, f.gold))) << game.why();
     Image burst;
@@ -82,15 +83,18 @@ TEST_P(XtermTheme, ShowsTheConsoleColoursAndThePromptAfterTheBurst) {
     for (int a = 1; a < 16; ++a) {
         EXPECT_NE(shades[a], black) << "colour " << a;
         for (int b = 0; b < a; ++b)
-            EXPECT_NE(shades[a], shades[b]) << "colours " << b << " and " << a << " are both " << describe(shades[a]);
+            EXPECT_NE(shades[a], shades[b])
+                << "colours " << b << " and " << a << " are both " << describe(shades[a]);
     }
     if (HasFailure()) keepScreenshot(burst, "burst");
 
     ASSERT_TRUE(game.press("x")) << game.why();
     Image cleared;
     ASSERT_TRUE(game.screenshot(&cleared, "cleared")) << game.why();
-    EXPECT_EQ(fieldIsBlack(cleared, grid, drawnAfterTheClear(f.gold)), "") << "after the clear: " << keepScreenshot(cleared, "cleared");
-    EXPECT_EQ(textStandsOut(cleared, grid, Cell{1, 2}, (int)statusTexts(goldOnly)[2].text.size()), "")
+    EXPECT_EQ(fieldIsBlack(cleared, grid, drawnAfterTheClear(f.gold)), "")
+        << "after the clear: " << keepScreenshot(cleared, "cleared");
+    EXPECT_EQ(textStandsOut(cleared, grid, Cell{1, 2}, (int)statusTexts(goldOnly)[2].text.size()),
+              "")
         << "Have gold == 1: " << keepScreenshot(cleared, "cleared");
 
     ASSERT_TRUE(game.pressEscapeToEnd()) << game.why();
@@ -99,6 +103,8 @@ TEST_P(XtermTheme, ShowsTheConsoleColoursAndThePromptAfterTheBurst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Xterm, XtermTheme, ::testing::ValuesIn(themes),
-                         [](const ::testing::TestParamInfo<Theme>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Theme>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

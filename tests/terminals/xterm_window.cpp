@@ -12,7 +12,10 @@
 #include "wait_until.h"
 
 XtermWindow::XtermWindow(const XDisplay& display, const std::string& folder, XtermSetup setup)
-    : display_(display), folder_(folder), setup_(std::move(setup)), title_("dotgold-" + std::to_string(getpid())) {}
+    : display_(display),
+      folder_(folder),
+      setup_(std::move(setup)),
+      title_("dotgold-" + std::to_string(getpid())) {}
 
 XtermWindow::~XtermWindow() {
     xterm_.reset();
@@ -23,15 +26,17 @@ XtermWindow::~XtermWindow() {
 bool XtermWindow::start(milliseconds deadline) {
     const std::string told = folder_ + "/terminal";
     unlink(told.c_str());
-    std::vector<std::string> argv = {"xterm", "-display", display_.name(), "-T", title_, "-geometry",
-                                     std::to_string(setup_.cols) + "x" + std::to_string(setup_.rows) + "+0+0",
-                                     // No border inside the window: it is cells and nothing else.
-                                     "-b", "0", "-fa", gameFont, "-fs", "12", "-xrm", "XTerm*cursorBlink: false"};
+    std::vector<std::string> argv = {
+        "xterm", "-display", display_.name(), "-T", title_, "-geometry",
+        std::to_string(setup_.cols) + "x" + std::to_string(setup_.rows) + "+0+0",
+        // No border inside the window: it is cells and nothing else.
+        "-b", "0", "-fa", gameFont, "-fs", "12", "-xrm", "XTerm*cursorBlink: false"};
     argv.insert(argv.end(), setup_.colours.begin(), setup_.colours.end());
     // Its name and its pid to the file, written whole once known; then it holds the terminal
     // open until xterm goes, reading nothing.
-    argv.insert(argv.end(), {"-e", "sh", "-c", "echo \"$(tty) $$\" >\"$0.new\" && mv \"$0.new\" \"$0\" && exec sleep 600",
-                             told});
+    argv.insert(argv.end(),
+                {"-e", "sh", "-c",
+                 "echo \"$(tty) $$\" >\"$0.new\" && mv \"$0.new\" \"$0\" && exec sleep 600", told});
     xterm_.reset(new BackgroundProcess(argv, {"LC_ALL=" + setup_.locale}, folder_ + "/xterm.log"));
     if (!xterm_->started()) {
         error_ = xterm_->error();
@@ -45,7 +50,8 @@ bool XtermWindow::start(milliseconds deadline) {
         },
         deadline);
     if (!up || !xterm_->running()) {
-        error_ = "xterm did not start its command (" + xterm_->describeEnd() + "); its log:\n" + xterm_->log();
+        error_ = "xterm did not start its command (" + xterm_->describeEnd() + "); its log:\n" +
+                 xterm_->log();
         return false;
     }
     if (!waitUntil([&] { return findWindow(); }, deadline, milliseconds(100))) {
@@ -89,18 +95,19 @@ std::string firstChild(const std::string& tree) {
 bool XtermWindow::findWindow() {
     // The window named by the title is xterm's shell; the cells are drawn in the one inside it
     // (the VT100 widget, inside the shell's own border).
-    CommandResult tree =
-        runCommand({"xwininfo", "-display", display_.name(), "-name", title_, "-tree"}, milliseconds(5000));
+    CommandResult tree = runCommand(
+        {"xwininfo", "-display", display_.name(), "-name", title_, "-tree"}, milliseconds(5000));
     if (!tree.succeeded()) return false;
     const std::string child = firstChild(tree.out);
     if (child.empty()) return false;
-    CommandResult info = runCommand({"xwininfo", "-display", display_.name(), "-id", child}, milliseconds(5000));
+    CommandResult info =
+        runCommand({"xwininfo", "-display", display_.name(), "-id", child}, milliseconds(5000));
     if (!info.succeeded()) return false;
     const Rect window = areaOf(info.out);
     std::optional<CellGrid> grid = cellGrid(window, setup_.cols, setup_.rows);
     if (!grid) {
-        error_ = "xterm's window (" + std::to_string(window.w) + "x" + std::to_string(window.h) + "+" +
-                 std::to_string(window.x) + "+" + std::to_string(window.y) + ") is not " +
+        error_ = "xterm's window (" + std::to_string(window.w) + "x" + std::to_string(window.h) +
+                 "+" + std::to_string(window.x) + "+" + std::to_string(window.y) + ") is not " +
                  std::to_string(setup_.cols) + " x " + std::to_string(setup_.rows) + " whole cells";
         return false;
     }
@@ -112,7 +119,8 @@ bool XtermWindow::findWindow() {
 bool XtermWindow::screenshot(Image* shot) {
     const std::string file = folder_ + "/screen.xwd";
     CommandResult taken =
-        runCommand({"xwd", "-display", display_.name(), "-root", "-silent", "-out", file}, milliseconds(10000));
+        runCommand({"xwd", "-display", display_.name(), "-root", "-silent", "-out", file},
+                   milliseconds(10000));
     if (!taken.succeeded()) {
         error_ = "xwd: " + taken.describe();
         return false;

@@ -43,43 +43,73 @@ TEST_P(ConsoleCalls, MakesExactlyItsCalls) {
 const CallCase callCases[] = {
     {"GotoxyHome", [] { gotoxy(1, 1); }, {"SetConsoleCursorPosition(out, {0, 0})"}},
     {"GotoxyUntestedColumnZero", [] { gotoxy(0, 5); }, {"SetConsoleCursorPosition(out, {-1, 4})"}},
-    {"GotoxyLow16Bits", [] { gotoxy(70000, -3); },
-     {"SetConsoleCursorPosition(out, {4463, -4})"}},
-    {"BackgroundThenForeground", [] { textbackground(1); textcolor(14); },
+    {"GotoxyLow16Bits", [] { gotoxy(70000, -3); }, {"SetConsoleCursorPosition(out, {4463, -4})"}},
+    {"BackgroundThenForeground",
+     [] {
+         textbackground(1);
+         textcolor(14);
+     },
      {"SetConsoleTextAttribute(out, 23)", "SetConsoleTextAttribute(out, 30)"}},
-    {"TextattrLeavesStoredColours", [] { textattr(0x4F); textcolor(2); },
+    {"TextattrLeavesStoredColours",
+     [] {
+         textattr(0x4F);
+         textcolor(2);
+     },
      {"SetConsoleTextAttribute(out, 79)", "SetConsoleTextAttribute(out, 2)"}},
-    {"ForegroundCarriesIntoBackground", [] { textcolor(16); },
+    {"ForegroundCarriesIntoBackground",
+     [] { textcolor(16); },
      {"SetConsoleTextAttribute(out, 16)"}},
-    {"AttributeIsLow16BitsOfSum", [] { textbackground(4096); textcolor(-1); },
+    {"AttributeIsLow16BitsOfSum",
+     [] {
+         textbackground(4096);
+         textcolor(-1);
+     },
      {"SetConsoleTextAttribute(out, 7)", "SetConsoleTextAttribute(out, 65535)"}},
     {"TextattrLow16Bits", [] { textattr(0x12345); }, {"SetConsoleTextAttribute(out, 9029)"}},
-    {"ClrscrInStartColours", [] { clrscr(); },
+    {"ClrscrInStartColours",
+     [] { clrscr(); },
      {"FillConsoleOutputAttribute(out, 7, 2000, {0, 0})",
       "FillConsoleOutputCharacterA(out, ' ', 2000, {0, 0})",
       "SetConsoleCursorPosition(out, {0, 0})"}},
-    {"ClrscrInStoredColours", [] { textbackground(1); textcolor(14); clrscr(); },
+    {"ClrscrInStoredColours",
+     [] {
+         textbackground(1);
+         textcolor(14);
+         clrscr();
+     },
      {"SetConsoleTextAttribute(out, 23)", "SetConsoleTextAttribute(out, 30)",
       "FillConsoleOutputAttribute(out, 30, 2000, {0, 0})",
       "FillConsoleOutputCharacterA(out, ' ', 2000, {0, 0})",
       "SetConsoleCursorPosition(out, {0, 0})"}},
-    {"ClreolFromColumnTen", [] { clreol(); },
+    {"ClreolFromColumnTen",
+     [] { clreol(); },
      {"GetConsoleScreenBufferInfo(out)", "FillConsoleOutputCharacterA(out, ' ', 71, {9, 4})",
       "SetConsoleCursorPosition(out, {9, 4})"}},
-    {"DellineToEndOfBuffer", [] { delline(); },
+    {"DellineToEndOfBuffer",
+     [] { delline(); },
      {"GetConsoleScreenBufferInfo(out)", "FillConsoleOutputCharacterA(out, ' ', 1671, {9, 4})",
       "SetConsoleCursorPosition(out, {9, 4})"}},
-    {"SetCursorTypeVisible", [] { _setcursortype(25); },
-     {"SetConsoleCursorInfo(out, {25, 1})"}},
-    {"Wherexy", [] { EXPECT_EQ(wherex(), 10); EXPECT_EQ(wherey(), 5); },
+    {"SetCursorTypeVisible", [] { _setcursortype(25); }, {"SetConsoleCursorInfo(out, {25, 1})"}},
+    {"Wherexy",
+     [] {
+         EXPECT_EQ(wherex(), 10);
+         EXPECT_EQ(wherey(), 5);
+     },
      {"GetConsoleScreenBufferInfo(out)", "GetConsoleScreenBufferInfo(out)"}},
-    {"Puttext", [] { puttext(1, 1, 3, 2, "abcd"); },
+    {"Puttext",
+     [] { puttext(1, 1, 3, 2, "abcd"); },
      {"WriteConsoleOutputA(out, {80, 25}, {0, 0}, {0, 0, 2, 1})"}},
-    {"Gettext", [] { char text[7]; EXPECT_EQ(_conio_gettext(2, 3, 4, 4, text), 1); },
+    {"Gettext",
+     [] {
+         char text[7];
+         EXPECT_EQ(_conio_gettext(2, 3, 4, 4, text), 1);
+     },
      {"ReadConsoleOutputA(out, {80, 25}, {0, 0}, {1, 2, 3, 3})", "lstrcpyA(text, \"\")"}},
-    {"InvertedRectanglePassedOn", [] { puttext(3, 2, 1, 1, "abcd"); },
+    {"InvertedRectanglePassedOn",
+     [] { puttext(3, 2, 1, 1, "abcd"); },
      {"WriteConsoleOutputA(out, {80, 25}, {0, 0}, {2, 1, 0, 0})"}},
-    {"OversizedRectangleCutToTransferBuffer", [] { puttext(1, 1, 200, 90, ""); },
+    {"OversizedRectangleCutToTransferBuffer",
+     [] { puttext(1, 1, 200, 90, ""); },
      {"WriteConsoleOutputA(out, {80, 25}, {0, 0}, {0, 0, 79, 24})"}},
 };
 
@@ -122,7 +152,9 @@ struct PutCase {
     const char* row1;  // columns 1..3 of row 2 afterwards
 };
 
-void PrintTo(const PutCase& c, std::ostream* os) { *os << c.name << ": " << ::testing::PrintToString(c.text); }
+void PrintTo(const PutCase& c, std::ostream* os) {
+    *os << c.name << ": " << ::testing::PrintToString(c.text);
+}
 
 class Puttext : public ::testing::TestWithParam<PutCase> {};
 

@@ -38,17 +38,16 @@ Shown draw(uint8_t ch, bool utf8) {
 // The arms of the box-drawing glyphs code page 437 has: up, down, left, right.
 enum : int { U = 1, D = 2, L = 4, R = 8 };
 const std::map<uint32_t, int> arms = {
-    {0x2500, L | R},     {0x2502, U | D},     {0x250C, D | R},     {0x2510, D | L},
-    {0x2514, U | R},     {0x2518, U | L},     {0x251C, U | D | R}, {0x2524, U | D | L},
-    {0x252C, D | L | R}, {0x2534, U | L | R}, {0x253C, U | D | L | R},
-    {0x2550, L | R},     {0x2551, U | D},     {0x2552, D | R},     {0x2553, D | R},
-    {0x2554, D | R},     {0x2555, D | L},     {0x2556, D | L},     {0x2557, D | L},
-    {0x2558, U | R},     {0x2559, U | R},     {0x255A, U | R},     {0x255B, U | L},
-    {0x255C, U | L},     {0x255D, U | L},     {0x255E, U | D | R}, {0x255F, U | D | R},
-    {0x2560, U | D | R}, {0x2561, U | D | L}, {0x2562, U | D | L}, {0x2563, U | D | L},
-    {0x2564, D | L | R}, {0x2565, D | L | R}, {0x2566, D | L | R}, {0x2567, U | L | R},
-    {0x2568, U | L | R}, {0x2569, U | L | R}, {0x256A, U | D | L | R},
-    {0x256B, U | D | L | R}, {0x256C, U | D | L | R},
+    {0x2500, L | R},     {0x2502, U | D},         {0x250C, D | R},         {0x2510, D | L},
+    {0x2514, U | R},     {0x2518, U | L},         {0x251C, U | D | R},     {0x2524, U | D | L},
+    {0x252C, D | L | R}, {0x2534, U | L | R},     {0x253C, U | D | L | R}, {0x2550, L | R},
+    {0x2551, U | D},     {0x2552, D | R},         {0x2553, D | R},         {0x2554, D | R},
+    {0x2555, D | L},     {0x2556, D | L},         {0x2557, D | L},         {0x2558, U | R},
+    {0x2559, U | R},     {0x255A, U | R},         {0x255B, U | L},         {0x255C, U | L},
+    {0x255D, U | L},     {0x255E, U | D | R},     {0x255F, U | D | R},     {0x2560, U | D | R},
+    {0x2561, U | D | L}, {0x2562, U | D | L},     {0x2563, U | D | L},     {0x2564, D | L | R},
+    {0x2565, D | L | R}, {0x2566, D | L | R},     {0x2567, U | L | R},     {0x2568, U | L | R},
+    {0x2569, U | L | R}, {0x256A, U | D | L | R}, {0x256B, U | D | L | R}, {0x256C, U | D | L | R},
 };
 // The shades and blocks all show as DEC's checkerboard.
 bool isShadeOrBlock(uint32_t cp) { return cp >= 0x2580 && cp <= 0x2593; }
@@ -58,11 +57,10 @@ const uint32_t checkerboard = 0x2592;
 // the signs DEC Special Graphics has (libvterm draws its less and greater than or equal as
 // the slanted U+2A7D and U+2A7E).
 const std::map<int, uint32_t> nearest8Bit = {
-    {0x00, ' '},    {0x01, '@'},    {0x02, '@'},    {0x04, 0x25C6}, {0x07, 0x00B7},
-    {0x18, '^'},    {0x19, 'v'},    {0x1A, '>'},    {0x1B, '<'},    {0x80, 'C'},
-    {0x82, 'e'},    {0x9A, 'U'},    {0x9C, 0x00A3}, {0xA4, 'n'},    {0xE1, 'B'},
-    {0xE3, 0x03C0}, {0xF1, 0x00B1}, {0xF2, 0x2A7E}, {0xF3, 0x2A7D}, {0xF8, 0x00B0},
-    {0xF9, 0x00B7}, {0xFA, 0x00B7}, {0xFD, '2'},    {0xFF, ' '},
+    {0x00, ' '},    {0x01, '@'},    {0x02, '@'},    {0x04, 0x25C6}, {0x07, 0x00B7}, {0x18, '^'},
+    {0x19, 'v'},    {0x1A, '>'},    {0x1B, '<'},    {0x80, 'C'},    {0x82, 'e'},    {0x9A, 'U'},
+    {0x9C, 0x00A3}, {0xA4, 'n'},    {0xE1, 'B'},    {0xE3, 0x03C0}, {0xF1, 0x00B1}, {0xF2, 0x2A7E},
+    {0xF3, 0x2A7D}, {0xF8, 0x00B0}, {0xF9, 0x00B7}, {0xFA, 0x00B7}, {0xFD, '2'},    {0xFF, ' '},
 };
 // Code page 437's glyph for some: a check of the table itself, at the characters that matter.
 const std::map<int, uint32_t> utf8Glyph = {
@@ -86,7 +84,8 @@ TEST_P(Glyph, ShowsItsNearestWithoutUtf8) {
     const uint8_t ch = (uint8_t)GetParam();
     const uint32_t cp437 = host::cp437ToUnicode(ch);
     const Shown shown = draw(ch, false);
-    for (unsigned char b : shown.bytes) ASSERT_LT(b, 0x80) << "a byte a terminal takes as a C1 control";
+    for (unsigned char b : shown.bytes)
+        ASSERT_LT(b, 0x80) << "a byte a terminal takes as a C1 control";
     const host::VtGlyph& vt = host::cp437Vt(ch);
     ASSERT_GE(vt.byte, 0x20);
     ASSERT_LT(vt.byte, 0x7F);
@@ -96,8 +95,8 @@ TEST_P(Glyph, ShowsItsNearestWithoutUtf8) {
     } else if (arms.count(cp437)) {
         auto same = arms.find(shown.glyph);
         ASSERT_NE(same, arms.end()) << "U+" << std::hex << cp437 << " shows as no line";
-        EXPECT_EQ(same->second, arms.at(cp437)) << "U+" << std::hex << cp437 << " shows as U+"
-                                                << shown.glyph << ", with other arms";
+        EXPECT_EQ(same->second, arms.at(cp437))
+            << "U+" << std::hex << cp437 << " shows as U+" << shown.glyph << ", with other arms";
     } else if (isShadeOrBlock(cp437)) {
         EXPECT_EQ(shown.glyph, checkerboard);
     } else {

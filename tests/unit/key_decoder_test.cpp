@@ -223,8 +223,7 @@ const Case droppedSequences[] = {
     {"LinuxCutByEnter", "\033[[\r", false, {13}},
     {"MouseCutByEnter", "\033[M \r", false, {13}},
 };
-INSTANTIATE_TEST_SUITE_P(Dropped, KeyDecoderCase, testing::ValuesIn(droppedSequences),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Dropped, KeyDecoderCase, testing::ValuesIn(droppedSequences), caseName);
 
 const Case escapes[] = {
     {"LoneEscape", "\033", true, {27}},
@@ -233,7 +232,11 @@ const Case escapes[] = {
     {"AltLetter", "\033xy", false, {'y'}},
     {"AltEnter", "\033\r", false, {}},
     {"AltBackspace", "\033\x7f", false, {}},
-    {"AltCharacter", "\033\xc3\xa9" "a", false, {'a'}},
+    {"AltCharacter",
+     "\033\xc3\xa9"
+     "a",
+     false,
+     {'a'}},
     {"CutShortCsi", "\033[", true, {}},
     {"CutShortParameters", "\033[1;", true, {}},
     {"CutShortSs3", "\033O", true, {}},
@@ -254,7 +257,11 @@ const Case characters[] = {
     {"ArrowGlyphIsNoEscape", "\xe2\x86\x90", false, {}},
     {"SmileGlyphIsNoControl", "\xe2\x98\xba", false, {}},
     {"StrayContinuation", "\xa9", false, {}},
-    {"LeadThenAscii", "\xc3" "a", false, {'a'}},
+    {"LeadThenAscii",
+     "\xc3"
+     "a",
+     false,
+     {'a'}},
     {"LeadThenArrow", "\xc3\033[A", false, {X, 'H'}},
     {"TruncatedThreeBytes", "\xe2\x96x", false, {'x'}},
     {"OverlongTwoBytes", "\xc0\xa9", false, {}},
@@ -349,11 +356,13 @@ TEST_P(FullQueue, NeverTakesHalfAKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Queue, FullQueue,
-    testing::Values(QueueCase{"ArrowWithRoomForOneCode", KeyQueue::capacity - 1, "\033[A", {}},
-                    QueueCase{"ArrowWithRoomForTwoCodes", KeyQueue::capacity - 2, "\033[A", {X, 'H'}},
-                    QueueCase{"LetterAfterAnArrowThatDidNotFit", KeyQueue::capacity - 1, "\033[Aa", {'a'}},
-                    QueueCase{"FunctionKeyWithRoomForOneCode", KeyQueue::capacity - 1, std::string(1, '\0'), {}},
-                    QueueCase{"LetterIntoAFullQueue", KeyQueue::capacity, "a", {}}),
+    testing::Values(
+        QueueCase{"ArrowWithRoomForOneCode", KeyQueue::capacity - 1, "\033[A", {}},
+        QueueCase{"ArrowWithRoomForTwoCodes", KeyQueue::capacity - 2, "\033[A", {X, 'H'}},
+        QueueCase{"LetterAfterAnArrowThatDidNotFit", KeyQueue::capacity - 1, "\033[Aa", {'a'}},
+        QueueCase{
+            "FunctionKeyWithRoomForOneCode", KeyQueue::capacity - 1, std::string(1, '\0'), {}},
+        QueueCase{"LetterIntoAFullQueue", KeyQueue::capacity, "a", {}}),
     [](const testing::TestParamInfo<QueueCase>& info) { return std::string(info.param.name); });
 
 // True when input[at] is one of finals and ends something shaped like a key's sequence: ESC,
@@ -374,10 +383,10 @@ struct Tally {
 // of known codes, each from a byte that can end it. Empty when they are; else what is wrong.
 std::string checkStep(const std::string& input, size_t at, bool pause, const Codes& step,
                       Tally& tally) {
-    static const std::set<int> extendedCodes = {71, 72, 73, 75, 77, 79, 80, 81, 82, 83,
+    static const std::set<int> extendedCodes = {71,  72,  73,  75,  77,  79,  80,  81,  82,  83,
                                                 115, 116, 117, 118, 119, 132, 133, 134, 141, 145};
-    static const std::set<int> functionCodes = {3, 15, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68,
-                                                152, 155, 157, 160};
+    static const std::set<int> functionCodes = {3,  15, 59, 60, 61,  62,  63,  64,
+                                                65, 66, 67, 68, 152, 155, 157, 160};
     const uint8_t byte = static_cast<uint8_t>(input[at]);
     const bool afterEscape = at > 0 && input[at - 1] == '\033';
     if (pause) {
@@ -395,8 +404,8 @@ std::string checkStep(const std::string& input, size_t at, bool pause, const Cod
             int second = step[++i];
             const std::set<int>& known = code == X ? extendedCodes : functionCodes;
             if (!known.count(second)) return "an unknown second code " + std::to_string(second);
-            bool arrow = code == X && std::string("HPKM").find(static_cast<char>(second)) !=
-                                          std::string::npos;
+            bool arrow = code == X &&
+                         std::string("HPKM").find(static_cast<char>(second)) != std::string::npos;
             if (arrow && !endsKeyShape(input, at, "[O", "ABCDabcd"))
                 return "an arrow from no arrow's bytes";
             ++(arrow ? tally.arrows : tally.otherPairs);
@@ -409,8 +418,8 @@ std::string checkStep(const std::string& input, size_t at, bool pause, const Cod
         } else {
             bool fromByte = code == byte || (code == 8 && byte == 0x7F) ||
                             (code == 13 && endsKeyShape(input, at, "O", "M"));
-            if (!fromByte || code == 0x7F) return "code " + std::to_string(code) +
-                                                  " from byte " + std::to_string(byte);
+            if (!fromByte || code == 0x7F)
+                return "code " + std::to_string(code) + " from byte " + std::to_string(byte);
             ++tally.ascii;
         }
     }
@@ -420,9 +429,11 @@ std::string checkStep(const std::string& input, size_t at, bool pause, const Cod
 TEST(KeyDecoder, RandomInputGivesOnlyWholeKnownKeys) {
     // Pieces that make sequences, begun, whole and broken, among random bytes.
     const std::vector<std::string> pieces = {
-        "\033", "\033[", "\033O", "\033[1;", "[", "O", "1", "2", "3", "5", ";", "~", "A", "B",
-        "C", "D", "H", "M", "P", "a", "^", "$", "<", "?", " ", "\r", "\x7f",
-        std::string(1, '\0'), "\xc3", "\xa9", "\xe2\x96", "\xce\xb1"};
+        "\033", "\033[", "\033O",    "\033[1;", "[",  "O",    "1",
+        "2",    "3",     "5",        ";",       "~",  "A",    "B",
+        "C",    "D",     "H",        "M",       "P",  "a",    "^",
+        "$",    "<",     "?",        " ",       "\r", "\x7f", std::string(1, '\0'),
+        "\xc3", "\xa9",  "\xe2\x96", "\xce\xb1"};
     std::mt19937 random(20240601);
     std::string input;
     while (input.size() < 200000) {
@@ -455,8 +466,8 @@ TEST(KeyDecoder, RandomInputGivesOnlyWholeKnownKeys) {
             Codes step(byteByByte.codes.begin() + before, byteByByte.codes.end());
             fault = checkStep(input, i, pause, step, tally);
             if (!fault.empty()) {
-                fault += " at byte " + std::to_string(i) + (pause ? " (pause)" : "") +
-                         " after " + printable(input.substr(i < 12 ? 0 : i - 11, 12));
+                fault += " at byte " + std::to_string(i) + (pause ? " (pause)" : "") + " after " +
+                         printable(input.substr(i < 12 ? 0 : i - 11, 12));
                 break;
             }
         }

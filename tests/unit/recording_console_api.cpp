@@ -122,8 +122,7 @@ BOOL GetConsoleScreenBufferInfo(HANDLE h, CONSOLE_SCREEN_BUFFER_INFO* info) {
     return TRUE;
 }
 
-BOOL ReadConsoleOutputA(HANDLE h, CHAR_INFO* buffer, COORD size, COORD origin,
-                        SMALL_RECT* region) {
+BOOL ReadConsoleOutputA(HANDLE h, CHAR_INFO* buffer, COORD size, COORD origin, SMALL_RECT* region) {
     record("ReadConsoleOutputA(" + handleName(h) + ", " + coord(size) + ", " + coord(origin) +
            ", " + rect(*region) + ")");
     if (!recording.readsDeliver) return FALSE;

@@ -12,8 +12,8 @@
 
 #include <functional>
 #include <random>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cp437.h"
@@ -110,7 +110,8 @@ Look lookOf(uint16_t attr, const TerminalAbilities& kind) {
 // Bytes no terminal of this kind may get: none of 128 or more without UTF-8 (they are C1
 // controls there), no erase without back-colour erase (it would leave the terminal's own
 // background).
-::testing::AssertionResult fitsTheTerminal(const std::string& bytes, const TerminalAbilities& kind) {
+::testing::AssertionResult fitsTheTerminal(const std::string& bytes,
+                                           const TerminalAbilities& kind) {
     if (!kind.utf8)
         for (unsigned char b : bytes)
             if (b >= 0x80) return ::testing::AssertionFailure() << "byte " << (int)b << " sent";
@@ -146,9 +147,8 @@ Look lookOf(uint16_t attr, const TerminalAbilities& kind) {
     int cx = std::max(0, std::min(p.x - v.originX, v.cols - 1));
     int cy = std::max(0, std::min(p.y - v.originY, v.rows - 1));
     if (t.cursorX() != cx || t.cursorY() != cy)
-        return ::testing::AssertionFailure() << "cursor at (" << t.cursorX() << ", "
-                                             << t.cursorY() << "), wanted (" << cx << ", " << cy
-                                             << ")";
+        return ::testing::AssertionFailure() << "cursor at (" << t.cursorX() << ", " << t.cursorY()
+                                             << "), wanted (" << cx << ", " << cy << ")";
     if (t.cursorVisible() != c.buffer.cursorVisible())
         return ::testing::AssertionFailure() << "cursor visibility " << t.cursorVisible();
     return ::testing::AssertionSuccess();
@@ -191,7 +191,11 @@ void fillScreen(Console& c, uint16_t attr) {
 
 const std::vector<Scenario>& scenarios() {
     static const std::vector<Scenario> table = {
-        {"text in colours", 80, 25, 80, 25,
+        {"text in colours",
+         80,
+         25,
+         80,
+         25,
          {[](Console& c) { c.text(0, 0, 0x07, "items.numberOfDots = 0\n"); },
           [](Console& c) {
               c.text(49, 0, 0x07, "Score: 0\n");
@@ -205,7 +209,11 @@ const std::vector<Scenario>& scenarios() {
               c.text(0, 1, 0x0F, "Have gold == 1\n");
           },
           [](Console& c) { c.text(20, 6, 0x07, "    "); }}},
-        {"the game's moves", 80, 25, 80, 25,
+        {"the game's moves",
+         80,
+         25,
+         80,
+         25,
          {[](Console& c) {
               c.text(0, 0, 7, "items.numberOfDots = 0\n");
               c.text(0, 1, 7, "Have gold == 0\n");
@@ -215,7 +223,11 @@ const std::vector<Scenario>& scenarios() {
           playerMove(4, 9, 5, 9), playerMove(5, 9, 5, 10), playerMove(5, 10, 4, 10),
           playerMove(4, 10, 4, 9), playerMove(4, 9, 4, 8), playerMove(4, 8, 0, 8),
           playerMove(0, 8, 59, 19, 15), playerMove(59, 19, 59, 0)}},
-        {"the gold burst", 80, 25, 80, 25,
+        {"the gold burst",
+         80,
+         25,
+         80,
+         25,
          {[](Console& c) {
               c.text(0, 0, 7, "items.numberOfDots = 0\n");
               c.text(12, 3, 7, "*");
@@ -226,7 +238,11 @@ const std::vector<Scenario>& scenarios() {
               c.buffer.clear();
               c.text(0, 0, 15, "items.numberOfDots = 0\n");
           }}},
-        {"wrapping and scrolling", 80, 25, 80, 25,
+        {"wrapping and scrolling",
+         80,
+         25,
+         80,
+         25,
          {[](Console& c) {
               c.buffer.setAttribute(0x07);
               for (int i = 0; i < 40; ++i) {
@@ -243,7 +259,11 @@ const std::vector<Scenario>& scenarios() {
               c.buffer.setAttribute(0x07);
               c.buffer.write("\n\n\n\tend\n", 8);
           }}},
-        {"blanking", 80, 25, 80, 25,
+        {"blanking",
+         80,
+         25,
+         80,
+         25,
          {[](Console& c) { fillScreen(c, 0x07); }, [](Console& c) { c.buffer.clear(); },
           [](Console& c) { fillScreen(c, 0x1E); },
           [](Console& c) {
@@ -255,7 +275,11 @@ const std::vector<Scenario>& scenarios() {
               c.buffer.clear();
               c.text(0, 3, 7, "dot 1 Xpos: 12\n");
           }}},
-        {"cursor hidden", 80, 25, 80, 25,
+        {"cursor hidden",
+         80,
+         25,
+         80,
+         25,
          {[](Console& c) { c.buffer.setCursorInfo(25, false); },
           [](Console& c) { c.text(3, 3, 0x0C, "hidden"); },
           [](Console& c) { c.buffer.setCursorInfo(100, true); },
@@ -263,7 +287,11 @@ const std::vector<Scenario>& scenarios() {
               c.buffer.setCursorInfo(1, false);
               c.buffer.setCursor(79, 24);
           }}},
-        {"char 0 and control glyphs", 80, 25, 80, 25,
+        {"char 0 and control glyphs",
+         80,
+         25,
+         80,
+         25,
          {[](Console& c) {
               for (int ch = 0; ch < 256; ++ch) c.cell(ch % 64, 2 + ch / 64, (uint8_t)ch, 0x07);
           },
@@ -273,7 +301,11 @@ const std::vector<Scenario>& scenarios() {
               c.buffer.fillAttribute(0x3E, 64, 0, 3, &written);
           },
           [](Console& c) { c.cell(5, 5, 0, 0x5F); }}},
-        {"last column and bottom-right cell", 80, 25, 80, 25,
+        {"last column and bottom-right cell",
+         80,
+         25,
+         80,
+         25,
          {[](Console& c) {
               for (int y = 0; y < 25; ++y) c.cell(79, y, (uint8_t)('a' + y), (uint16_t)(y % 16));
               c.buffer.setCursor(40, 12);
@@ -294,7 +326,11 @@ const std::vector<Scenario>& scenarios() {
               c.cell(79, 10, ' ', 0x07);
               c.buffer.setCursor(0, 24);
           }}},
-        {"backgrounds", 80, 25, 80, 25,
+        {"backgrounds",
+         80,
+         25,
+         80,
+         25,
          {[](Console& c) {
               uint32_t written;
               for (int y = 0; y < 16; ++y)
@@ -311,12 +347,15 @@ const std::vector<Scenario>& scenarios() {
               uint32_t written;
               c.buffer.fillAttribute(0x0807, 2000, 0, 0, &written);  // bits above the colours
           }}},
-        {"a terminal smaller than its buffer", 30, 8, 80, 25,
+        {"a terminal smaller than its buffer",
+         30,
+         8,
+         80,
+         25,
          {[](Console& c) { c.text(0, 0, 7, "top left"); },
           [](Console& c) { c.text(70, 20, 0x0B, "far corner"); },
           [](Console& c) { c.text(10, 3, 0x0D, "back up"); },
-          [](Console& c) { c.buffer.setCursor(79, 24); },
-          [](Console& c) { goldBurst(c); }}},
+          [](Console& c) { c.buffer.setCursor(79, 24); }, [](Console& c) { goldBurst(c); }}},
     };
     return table;
 }
@@ -374,13 +413,13 @@ TEST_P(ScenarioReplay, TerminalShowsTheViewAfterEveryFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ScenarioReplay,
-    ::testing::Combine(::testing::ValuesIn(kinds), ::testing::Range<size_t>(0, scenarios().size())),
-    [](const ::testing::TestParamInfo<ScenarioReplay::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) + "_" +
-               nameOf(scenarios()[std::get<1>(info.param)].name);
-    });
+INSTANTIATE_TEST_SUITE_P(Kinds, ScenarioReplay,
+                         ::testing::Combine(::testing::ValuesIn(kinds),
+                                            ::testing::Range<size_t>(0, scenarios().size())),
+                         [](const ::testing::TestParamInfo<ScenarioReplay::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    nameOf(scenarios()[std::get<1>(info.param)].name);
+                         });
 
 // Random changes through every way the buffer has, frame after frame, now and then with the
 // terminal scribbled over and the renderer told to repaint.
@@ -434,12 +473,8 @@ TEST_P(RandomReplay, ChangesFrameAfterFrame) {
                     for (int cx = x; cx <= right; ++cx) c.cell(cx, cy, (uint8_t)below(256), attr);
                 break;
             }
-            case 5:
-                c.buffer.setCursor(below(w), below(h));
-                break;
-            case 6:
-                c.buffer.setCursorInfo(25, below(4) != 0);
-                break;
+            case 5: c.buffer.setCursor(below(w), below(h)); break;
+            case 6: c.buffer.setCursorInfo(25, below(4) != 0); break;
             case 7:
                 if (below(8) == 0) {
                     c.buffer.setAttribute(attr);
@@ -459,11 +494,13 @@ TEST_P(RandomReplay, ChangesFrameAfterFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, RandomReplay, ::testing::Combine(::testing::ValuesIn(kinds), ::testing::ValuesIn(randomRuns)),
-    [](const ::testing::TestParamInfo<RandomReplay::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Kinds, RandomReplay,
+                         ::testing::Combine(::testing::ValuesIn(kinds),
+                                            ::testing::ValuesIn(randomRuns)),
+                         [](const ::testing::TestParamInfo<RandomReplay::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST(RendererReplay, ResizedTerminalIsRepaintedWhole) {
     Console c(80, 25, 120, 40);
@@ -573,14 +610,14 @@ struct ColourCase {
 
 TEST(RendererBytes, ColoursChangeWithTheShortestSgr) {
     const ColourCase cases[] = {
-        {0x07, 'B', 0x0E, "\x1b[93mB"},     {0x07, 'B', 0x01, "\x1b[34mB"},
-        {0x07, 'B', 0x04, "\x1b[31mB"},     {0x07, 'B', 0x17, "\x1b[44mB"},
-        {0x07, 'B', 0x1E, "\x1b[93;44mB"},  {0x07, 'B', 0x9F, "\x1b[97;104mB"},
-        {0x07, 'B', 0x70, "\x1b[30;47mB"},  {0x07, 'B', 0x0807, "B"},
-        {0x1E, 'B', 0x07, "\x1b[37;40mB"},  {0x1E, 'B', 0x0E, "\x1b[40mB"},
-        {0x1E, 'B', 0x1F, "\x1b[97mB"},     {0x1E, 'B', 0x0C, "\x1b[91;40mB"},
+        {0x07, 'B', 0x0E, "\x1b[93mB"},    {0x07, 'B', 0x01, "\x1b[34mB"},
+        {0x07, 'B', 0x04, "\x1b[31mB"},    {0x07, 'B', 0x17, "\x1b[44mB"},
+        {0x07, 'B', 0x1E, "\x1b[93;44mB"}, {0x07, 'B', 0x9F, "\x1b[97;104mB"},
+        {0x07, 'B', 0x70, "\x1b[30;47mB"}, {0x07, 'B', 0x0807, "B"},
+        {0x1E, 'B', 0x07, "\x1b[37;40mB"}, {0x1E, 'B', 0x0E, "\x1b[40mB"},
+        {0x1E, 'B', 0x1F, "\x1b[97mB"},    {0x1E, 'B', 0x0C, "\x1b[91;40mB"},
         {0x1E, 'B', 0x47, "\x1b[37;41mB"}, {0x1E, ' ', 0x1A, " "},
-        {0x07, 'B', 0x08, "\x1b[90mB"},     {0x07, 'B', 0x00, "\x1b[30mB"},
+        {0x07, 'B', 0x08, "\x1b[90mB"},    {0x07, 'B', 0x00, "\x1b[30mB"},
     };
     for (const ColourCase& k : cases) {
         Drawn c;
@@ -603,11 +640,9 @@ struct ShortCase {
 TEST(RendererBytes, ShortFormsOfMovesAndErases) {
     uint32_t written;
     const ShortCase cases[] = {
-        {"over unchanged cells by printing them",
-         [](Console& c) { c.buffer.setCursor(2, 0); },
+        {"over unchanged cells by printing them", [](Console& c) { c.buffer.setCursor(2, 0); },
          [](Console& c) { c.text(4, 0, 7, "X"); }, "  X"},
-        {"after the last column, a carriage return first",
-         [](Console&) {},
+        {"after the last column, a carriage return first", [](Console&) {},
          [](Console& c) {
              c.cell(79, 5, 'Z', 7);
              c.buffer.setCursor(0, 6);
@@ -622,15 +657,13 @@ TEST(RendererBytes, ShortFormsOfMovesAndErases) {
          "\x1b[4;80Hab"},
         {"row 1 left out of an absolute move", [](Console& c) { c.buffer.setCursor(0, 10); },
          [](Console& c) { c.text(49, 0, 7, "S"); }, "\x1b[;50HS"},
-        {"a blanked row tail is erased",
-         [](Console& c) { c.text(0, 0, 7, "hello world"); },
+        {"a blanked row tail is erased", [](Console& c) { c.text(0, 0, 7, "hello world"); },
          [&](Console& c) {
              c.buffer.fillCharacter(' ', 11, 0, 0, &written);
              c.buffer.setCursor(0, 0);
          },
          "\r\x1b[K"},
-        {"erased in the row's new background",
-         [](Console& c) { c.text(0, 0, 7, "hello world"); },
+        {"erased in the row's new background", [](Console& c) { c.text(0, 0, 7, "hello world"); },
          [&](Console& c) {
              c.buffer.fillCharacter(' ', 80, 0, 0, &written);
              c.buffer.fillAttribute(0x17, 80, 0, 0, &written);

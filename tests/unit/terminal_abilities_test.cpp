@@ -41,8 +41,10 @@ const AbilitiesCase abilitiesCases[] = {
     {"LinuxConsole", "linux", &linuxConsole, true, abilities(true, true, 8, true)},
     {"ScreenWithoutBackColourErase", "screen", &screen, true, abilities(true, true, 8, false)},
     {"Vt100WithNoColoursAtAll", "vt100", &vt100, false, abilities(true, false, 8, false)},
-    {"EightyEightColoursAreSixteen", "rxvt-unicode", &rxvt88, true, abilities(true, true, 16, true)},
-    {"NoCursorAddressCannotShow", "printer", &noCursorAddress, true, abilities(false, true, 16, true)},
+    {"EightyEightColoursAreSixteen", "rxvt-unicode", &rxvt88, true,
+     abilities(true, true, 16, true)},
+    {"NoCursorAddressCannotShow", "printer", &noCursorAddress, true,
+     abilities(false, true, 16, true)},
     {"DumbByNameWithoutTerminfo", "dumb", nullptr, true, abilities(false, true, 16, true)},
     {"UnknownTypeKeepsTheVtSubset", "my-terminal", nullptr, true, abilities(true, true, 16, true)},
     {"UnsetTypeKeepsTheVtSubset", nullptr, nullptr, false, abilities(true, false, 16, true)},
@@ -73,10 +75,18 @@ struct NameCase {
 
 TEST(CharacterSetName, SaysWhetherItIsUtf8) {
     const NameCase cases[] = {
-        {"UTF-8", true},          {"utf8", true},         {"C.UTF-8", true},
-        {"en_US.UTF-8", true},    {"de_DE.utf8@euro", true}, {"ANSI_X3.4-1968", false},
-        {"ISO-8859-1", false},    {"en_US.ISO-8859-15", false}, {"C", false},
-        {"POSIX", false},         {"UTF-16", false},      {"", false},
+        {"UTF-8", true},
+        {"utf8", true},
+        {"C.UTF-8", true},
+        {"en_US.UTF-8", true},
+        {"de_DE.utf8@euro", true},
+        {"ANSI_X3.4-1968", false},
+        {"ISO-8859-1", false},
+        {"en_US.ISO-8859-15", false},
+        {"C", false},
+        {"POSIX", false},
+        {"UTF-16", false},
+        {"", false},
     };
     for (const NameCase& c : cases) EXPECT_EQ(host::namesUtf8(c.name), c.utf8) << c.name;
     EXPECT_FALSE(host::namesUtf8(nullptr));

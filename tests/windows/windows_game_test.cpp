@@ -38,7 +38,9 @@ class ExpectedScreen {
 public:
     ExpectedScreen() : text_(rows, std::string(cols, ' ')) {}
     // At a 1-based cell, as the game's gotoxy counts.
-    void put(int x, int y, const std::string& text) { text_[y - 1].replace(x - 1, text.size(), text); }
+    void put(int x, int y, const std::string& text) {
+        text_[y - 1].replace(x - 1, text.size(), text);
+    }
     void unseen(Cell c) { unseen_.push_back(c); }
 
     std::string differences(const VtermScreen& s) const {
@@ -48,8 +50,8 @@ public:
                 if (isUnseen(x, y)) continue;
                 uint32_t want = (unsigned char)text_[y][x];
                 if (s.codePoint(x, y) != want)
-                    d << "(" << x + 1 << "," << y + 1 << ") shows U+" << std::hex << s.codePoint(x, y)
-                      << std::dec << ", expected '" << (char)want << "'\n";
+                    d << "(" << x + 1 << "," << y + 1 << ") shows U+" << std::hex
+                      << s.codePoint(x, y) << std::dec << ", expected '" << (char)want << "'\n";
             }
         }
         return d.str();
@@ -66,7 +68,8 @@ private:
 };
 
 void putStatus(ExpectedScreen& e, int dots, int score) {
-    for (const PlacedText& t : statusTexts(Progress{dots, false, score})) e.put(t.at.x, t.at.y, t.text);
+    for (const PlacedText& t : statusTexts(Progress{dots, false, score}))
+        e.put(t.at.x, t.at.y, t.text);
 }
 
 void putListing(ExpectedScreen& e, const Placements& field) {
@@ -114,14 +117,16 @@ bool typeOnWine(WineProgram& game, const std::vector<std::string>& typed, int& d
 // Waits until Wine has started the game, the game has drawn its first screen and Wine passes
 // keys straight to it.
 bool waitForFirstKeyRead(WineProgram& game) {
-    return game.waitFor([&](const VtermScreen&) { return playerDraws(game.output()) >= 1; }, wineStart) &&
+    return game.waitFor([&](const VtermScreen&) { return playerDraws(game.output()) >= 1; },
+                        wineStart) &&
            game.waitUntilReadingKeys();
 }
 
 // Waits until the screen reads as expected; false, with the differences left, at the deadline.
 bool waitForScreen(WineProgram& game, const ExpectedScreen& expected, std::string& differences,
                    std::chrono::milliseconds deadline = wineAnswer) {
-    bool same = game.waitFor([&](const VtermScreen& s) { return expected.differences(s).empty(); }, deadline);
+    bool same = game.waitFor([&](const VtermScreen& s) { return expected.differences(s).empty(); },
+                             deadline);
     differences = expected.differences(game.screen());
     return same;
 }
@@ -140,8 +145,8 @@ protected:
 };
 
 TEST_P(WindowsGame, ShowsTheFieldListsTheDotsCollectsOneAndEndsOnEscape) {
-    auto clock = findClock([](const Placements& f) { return shortWalkToDotOne(f); }, searchFrom, searchSpan,
-                           windowsPlacementsAt);
+    auto clock = findClock([](const Placements& f) { return shortWalkToDotOne(f); }, searchFrom,
+                           searchSpan, windowsPlacementsAt);
     ASSERT_TRUE(clock) << "no clock value gives a field for a short walk";
     const Placements field = windowsPlacementsAt(*clock);
     SCOPED_TRACE("clock " + fakeTimeString(*clock) + ": " + describe(field));
@@ -190,13 +195,17 @@ TEST_P(WindowsGame, ShowsTheFieldListsTheDotsCollectsOneAndEndsOnEscape) {
 TEST_P(WindowsGame, SameKeysLeaveTheSameScreenAsTheNativeBuild) {
     // The two builds draw from different generators: pick a clock for each that puts dot 1 on
     // the same cell, so that one key script walks onto it in both.
-    auto nativeClock = findClock([](const Placements& f) { return shortWalkToDotOne(f); }, searchFrom, searchSpan);
+    auto nativeClock =
+        findClock([](const Placements& f) { return shortWalkToDotOne(f); }, searchFrom, searchSpan);
     ASSERT_TRUE(nativeClock) << "no clock value gives the native build a field for a short walk";
     const Placements nativeField = placementsAt(*nativeClock);
     auto windowsClock = findClock(
-        [&](const Placements& f) { return shortWalkToDotOne(f) && f.dots[0] == nativeField.dots[0]; }, searchFrom,
-        searchSpan, windowsPlacementsAt);
-    ASSERT_TRUE(windowsClock) << "no clock value puts the Windows build's dot 1 on " << describe(nativeField);
+        [&](const Placements& f) {
+            return shortWalkToDotOne(f) && f.dots[0] == nativeField.dots[0];
+        },
+        searchFrom, searchSpan, windowsPlacementsAt);
+    ASSERT_TRUE(windowsClock) << "no clock value puts the Windows build's dot 1 on "
+                              << describe(nativeField);
     const Placements windowsField = windowsPlacementsAt(*windowsClock);
     SCOPED_TRACE("native: " + describe(nativeField) + "; Windows: " + describe(windowsField));
 
@@ -217,8 +226,9 @@ TEST_P(WindowsGame, SameKeysLeaveTheSameScreenAsTheNativeBuild) {
     int draws = 1;
     ASSERT_TRUE(waitForFirstKeyRead(windows)) << windows.why();
     ASSERT_TRUE(typeOnWine(windows, typed, draws)) << windows.why();
-    ASSERT_TRUE(windows.waitFor([](const VtermScreen& s) { return s.text(49, 0, 10) == "Score: 100"; }))
-        << windows.why();
+    ASSERT_TRUE(windows.waitFor([](const VtermScreen& s) {
+        return s.text(49, 0, 10) == "Score: 100";
+    })) << windows.why();
     windows.send(wineEscape);
     ASSERT_TRUE(windows.waitExit()) << windows.why();
 

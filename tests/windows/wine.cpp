@@ -159,19 +159,24 @@ private:
 std::vector<WindowsBuild> windowsBuilds() {
     const std::string root = WINE_ROOT;
     return {
-        {"Win32", DOTGOLD_WINDOWS_EXE, DOTGOLD_PROBE32, WINE32_LOADER, root + "/wineprefix-win32", "win32",
-         "the game: cmake --preset windows-x86 && cmake --build --preset windows-x86, or point the cache "
-         "variable DOTGOLD_WINDOWS_EXE at it; the probe: this build, with i686-w64-mingw32-g++ installed"},
-        {"Win64", DOTGOLD_WINDOWS64_EXE, DOTGOLD_PROBE64, WINE64_LOADER, root + "/wineprefix-win64", "win64",
-         "this build makes both, with x86_64-w64-mingw32-g++ installed"},
+        {"Win32", DOTGOLD_WINDOWS_EXE, DOTGOLD_PROBE32, WINE32_LOADER, root + "/wineprefix-win32",
+         "win32",
+         "the game: cmake --preset windows-x86 && cmake --build --preset windows-x86, or point the "
+         "cache "
+         "variable DOTGOLD_WINDOWS_EXE at it; the probe: this build, with i686-w64-mingw32-g++ "
+         "installed"},
+        {"Win64", DOTGOLD_WINDOWS64_EXE, DOTGOLD_PROBE64, WINE64_LOADER, root + "/wineprefix-win64",
+         "win64", "this build makes both, with x86_64-w64-mingw32-g++ installed"},
     };
 }
 
 std::string missingPiece(const WindowsBuild& build) {
     if (build.game.empty() || !isFile(build.game))
-        return "the " + build.name + " game is not built: \"" + build.game + "\"; " + build.howToBuild;
+        return "the " + build.name + " game is not built: \"" + build.game + "\"; " +
+               build.howToBuild;
     if (build.probe.empty() || !isFile(build.probe))
-        return "the " + build.name + " probe is not built: \"" + build.probe + "\"; " + build.howToBuild;
+        return "the " + build.name + " probe is not built: \"" + build.probe + "\"; " +
+               build.howToBuild;
     if (build.loader.empty() || access(build.loader.c_str(), X_OK) != 0)
         return "no Wine loader for " + build.name + " programs: \"" + build.loader + "\"";
     if (access(WINESERVER_PROGRAM, X_OK) != 0)
@@ -212,7 +217,9 @@ bool preparePrefix(const WindowsBuild& build, std::string& why) {
     std::vector<std::string> env = wineEnvironment(build);
     // Made in about 15 s here; a minute for it all, or the Wine is taken to hang.
     const auto end = Clock::now() + std::chrono::seconds(60);
-    auto left = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()); };
+    auto left = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    };
     Outcome boot = runBounded({build.loader, "wineboot", "--init"}, env, log, left());
     if (!boot.finished || !WIFEXITED(boot.status) || WEXITSTATUS(boot.status) != 0) {
         stopWine(build);
@@ -225,7 +232,8 @@ bool preparePrefix(const WindowsBuild& build, std::string& why) {
     Outcome server = runBounded({WINESERVER_PROGRAM, "--wait"}, env, log, left());
     if (!server.finished) {
         stopWine(build);
-        why = "the wineserver of " + build.prefix + " did not end within a minute of wineboot's start";
+        why = "the wineserver of " + build.prefix +
+              " did not end within a minute of wineboot's start";
         return false;
     }
     std::ofstream(ready) << wine;
@@ -233,12 +241,14 @@ bool preparePrefix(const WindowsBuild& build, std::string& why) {
 }
 
 void stopWine(const WindowsBuild& build) {
-    runBounded({WINESERVER_PROGRAM, "--kill"}, wineEnvironment(build), "/dev/null", std::chrono::seconds(20));
+    runBounded({WINESERVER_PROGRAM, "--kill"}, wineEnvironment(build), "/dev/null",
+               std::chrono::seconds(20));
 }
 
 namespace {
 
-std::vector<std::string> programEnvironment(const WindowsBuild& build, std::optional<time_t> clock) {
+std::vector<std::string> programEnvironment(const WindowsBuild& build,
+                                            std::optional<time_t> clock) {
     std::vector<std::string> env = wineEnvironment(build);
     if (clock) {
         // The dynamic loader picks the library of the process's own width for $LIB: Wine runs
@@ -263,8 +273,8 @@ Launch wineLaunch(const WindowsBuild& build, const std::string& exe, std::vector
 
 }  // namespace
 
-WineProgram::WineProgram(const WindowsBuild& build, const std::string& exe, std::vector<std::string> args,
-                         std::optional<time_t> clock)
+WineProgram::WineProgram(const WindowsBuild& build, const std::string& exe,
+                         std::vector<std::string> args, std::optional<time_t> clock)
     : run_(wineLaunch(build, exe, std::move(args), clock)) {}
 
 bool WineProgram::waitUntilReadingKeys(std::chrono::milliseconds deadline) {
@@ -278,14 +288,16 @@ bool WineProgram::waitUntilReadingKeys(std::chrono::milliseconds deadline) {
 
 std::string clockCannotBeFrozen(const WindowsBuild& build) {
     WineProgram probe(build, build.probe, {"clock"}, searchFrom);
-    bool read = probe.start() &&
-                probe.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "clock done"; }, wineStart);
+    bool read =
+        probe.start() &&
+        probe.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "clock done"; }, wineStart);
     const std::string shown = probe.screen().text(0, 0);
     probe.send("x");
     probe.waitExit();
     if (!read) return "the probe showed no time: " + probe.why();
     const std::string frozen = "time " + std::to_string((long long)searchFrom);
     if (shown == frozen) return "";
-    return "libfaketime does not freeze the clock of " + build.name + " programs under this Wine: the probe, its " +
-           "clock frozen at " + fakeTimeString(searchFrom) + " UTC (" + frozen + "), read \"" + shown + "\"";
+    return "libfaketime does not freeze the clock of " + build.name +
+           " programs under this Wine: the probe, its " + "clock frozen at " +
+           fakeTimeString(searchFrom) + " UTC (" + frozen + "), read \"" + shown + "\"";
 }

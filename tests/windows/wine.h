@@ -27,7 +27,8 @@ struct WindowsBuild {
     std::string loader;  // the Wine loader for programs of that width
     std::string prefix;  // WINEPREFIX
     std::string arch;    // WINEARCH: "win32" or "win64"
-    std::string howToBuild;  // what makes the game and the probe, for the message when they are missing
+    std::string
+        howToBuild;  // what makes the game and the probe, for the message when they are missing
 };
 
 inline std::ostream& operator<<(std::ostream& out, const WindowsBuild& b) { return out << b.name; }
@@ -71,7 +72,9 @@ public:
                  std::chrono::milliseconds deadline = wineAnswer) {
         return run_.waitFor(pred, deadline);
     }
-    bool waitExit(std::chrono::milliseconds deadline = wineAnswer) { return run_.waitExit(deadline); }
+    bool waitExit(std::chrono::milliseconds deadline = wineAnswer) {
+        return run_.waitExit(deadline);
+    }
     // Wine's console leaves the terminal echoing and holding lines until the program first asks
     // for a key: waits until keys typed go straight to the program (canonical mode and echo off).
     bool waitUntilReadingKeys(std::chrono::milliseconds deadline = wineAnswer);

@@ -28,7 +28,8 @@ using WineConsole = WineTest;
 TEST_P(WineConsole, ShowsCodes1And178OutsideCodePage437) {
     WineProgram probe(GetParam(), GetParam().probe, {"glyphs"});
     ASSERT_TRUE(probe.start()) << probe.why();
-    ASSERT_TRUE(probe.waitFor([](const VtermScreen& s) { return s.text(0, 2) == "glyphs done"; }, wineStart))
+    ASSERT_TRUE(probe.waitFor([](const VtermScreen& s) { return s.text(0, 2) == "glyphs done"; },
+                              wineStart))
         << probe.why();
 
     // The console says it shows code page 437, as a Windows console in the United States does...
@@ -50,7 +51,8 @@ TEST_P(WineConsole, ShowsCodes1And178OutsideCodePage437) {
 TEST_P(WineConsole, SendsTheStartColoursAsTheTerminalsDefaults) {
     WineProgram probe(GetParam(), GetParam().probe, {"colours"});
     ASSERT_TRUE(probe.start()) << probe.why();
-    ASSERT_TRUE(probe.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "colours done"; }, wineStart))
+    ASSERT_TRUE(probe.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "colours done"; },
+                              wineStart))
         << probe.why();
     const VtermScreen& s = probe.screen();
     ASSERT_EQ(s.text(0, 0), "grey yellow");
@@ -71,8 +73,8 @@ bool showsCodes(const VtermScreen& s, const std::string& codes) {
 TEST_P(WineConsole, EchoesKeysTypedBeforeTheProgramFirstReadsOne) {
     WineProgram probe(GetParam(), GetParam().probe, {"late"});
     ASSERT_TRUE(probe.start()) << probe.why();
-    ASSERT_TRUE(probe.waitFor([](const VtermScreen& s) { return s.text(0, 0) == "reading keys soon"; },
-                              wineStart))
+    ASSERT_TRUE(probe.waitFor(
+        [](const VtermScreen& s) { return s.text(0, 0) == "reading keys soon"; }, wineStart))
         << probe.why();
     // Typed while the program runs but before its first read: a Windows console keeps the keys
     // for the program's reads. Wine keeps them too, but until the first read it leaves the
@@ -92,7 +94,8 @@ TEST_P(WineConsole, EchoesKeysTypedBeforeTheProgramFirstReadsOne) {
 TEST_P(WineConsole, LosesALoneEscapeAndTakesTwoAsOne) {
     WineProgram probe(GetParam(), GetParam().probe, {"keys"});
     ASSERT_TRUE(probe.start()) << probe.why();
-    ASSERT_TRUE(probe.waitFor([](const VtermScreen& s) { return s.text(0, 0) == "keys ready"; }, wineStart))
+    ASSERT_TRUE(
+        probe.waitFor([](const VtermScreen& s) { return s.text(0, 0) == "keys ready"; }, wineStart))
         << probe.why();
     ASSERT_TRUE(probe.waitUntilReadingKeys()) << probe.why();
     auto got = [&](const std::string& codes) {

@@ -30,6 +30,8 @@ private:
     bool started_ = false;
 };
 
-inline std::string buildName(const ::testing::TestParamInfo<WindowsBuild>& info) { return info.param.name; }
+inline std::string buildName(const ::testing::TestParamInfo<WindowsBuild>& info) {
+    return info.param.name;
+}
 
 #endif

@@ -20,7 +20,8 @@ int main(int argc, char* argv[]) {
     if (argc > 1 && strcmp(argv[1], "glyphs") == 0) {
         printf("[%c][%c]\n", 1, 178);
         // Which code page the console turns those bytes into characters with.
-        printf("output code page %u, OEM %u, ANSI %u\n", GetConsoleOutputCP(), GetOEMCP(), GetACP());
+        printf("output code page %u, OEM %u, ANSI %u\n", GetConsoleOutputCP(), GetOEMCP(),
+               GetACP());
         printf("glyphs done\n");
         // Held open so that the host has shown everything before the program goes away.
         _getch();
