@@ -107,6 +107,7 @@
       });
     },
     terminal: term,
+    consoleColours: Object.values(consoleColours),
     exitStatus: null,
     idle: function () {
       return waitingForever && keys.length === 0;
