@@ -78,11 +78,13 @@
   });
 
   // What the program calls (web_host.cpp), and what the tests read: how many frames were
-  // written.
+  // written, and how many bytes they were.
   const page = {
     frames: 0,
+    frameBytes: 0,
     write: function (bytes) {
       page.frames += 1;
+      page.frameBytes += bytes.length;
       term.write(bytes);
       return true;
     },

@@ -10,7 +10,8 @@
 //         "steps": [{ "name": ..., "keys": [puppeteer key names], "pixels": bool }] }
 // The first step may have no keys: the first screen. After the last step the page must say
 // the game has ended. OUT, a line each (web_page_test.cpp reads it):
-//   step NAME / cursor X Y VISIBLE / frames N / focused 0|1 / 25 lines: row CP,FG,BG ...
+//   step NAME / cursor X Y VISIBLE / frames N BYTES (so far) / focused 0|1 /
+//   25 lines: row CP,FG,BG ...
 //   (colours: an ANSI palette index, -1 the terminal's default, 1000+ an RGB colour)
 //   pixels BLACK_SHARE PLAYER_LIT PLAYER_CELL C0 ... C15 (pixel counts of the console colours)
 //   end STATUS / endtext TEXT / offorigin URL / error TEXT
@@ -119,6 +120,7 @@ try {
         rows,
         cursor: { x: buffer.cursorX, y: buffer.cursorY, visible: page.cursorVisible() },
         frames: page.frames,
+        frameBytes: page.frameBytes,
         focused: document.activeElement === page.terminal.textarea,
       };
     });
@@ -208,7 +210,7 @@ const lines = [];
 for (const s of result.steps) {
   lines.push('step ' + s.name);
   lines.push(`cursor ${s.cursor.x} ${s.cursor.y} ${s.cursor.visible ? 1 : 0}`);
-  lines.push('frames ' + s.frames);
+  lines.push('frames ' + s.frames + ' ' + s.frameBytes);
   lines.push('focused ' + (s.focused ? 1 : 0));
   for (const row of s.rows) {
     lines.push('row ' + row.map(([ch, fg, bg]) => `${ch.codePointAt(0)},${fg},${bg}`).join(' '));

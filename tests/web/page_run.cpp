@@ -85,8 +85,10 @@ void parse(const std::string& text, PageRun& run) {
             run.screens.back().cursorVisible = visible != 0;
         } else if (word == "frames") {
             int n = -1;
-            in >> n;
+            long bytes = -1;
+            in >> n >> bytes;
             run.frames.push_back(n);
+            run.frameBytes.push_back(bytes);
         } else if (word == "focused") {
             int f = 0;
             in >> f;

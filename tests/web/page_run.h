@@ -44,7 +44,8 @@ struct PageStep {
 
 struct PageRun {
     std::vector<ShownScreen> screens;
-    std::vector<int> frames;  // the frames written into xterm.js by the end of each step
+    std::vector<int> frames;       // the frames written into xterm.js by the end of each step
+    std::vector<long> frameBytes;  // and their bytes
     std::vector<bool> focused;
     std::vector<PixelFigures> pixels;
     std::string endStatus;               // the exit status the page got

@@ -143,9 +143,10 @@ std::string text(const ShownScreen& s) {
     return t;
 }
 
-// The native game with the page's generator, played step by step: the screen after each.
+// The native game with the page's generator, played step by step: the screen after each, and
+// how many bytes it had written to the terminal by then.
 std::vector<ShownScreen> playNative(time_t clock, const std::vector<Step>& steps,
-                                    std::string* status) {
+                                    std::vector<long>* written, std::string* status) {
     Launch launch = gameLaunch(clock);
     for (std::string& v : launch.env)
         if (v.rfind("LD_PRELOAD=", 0) == 0)
@@ -162,6 +163,7 @@ std::vector<ShownScreen> playNative(time_t clock, const std::vector<Step>& steps
         EXPECT_TRUE(ok) << steps[i].name << ": " << run.why();
         if (!ok) break;
         screens.push_back(shownBy(run.screen(), steps[i].name));
+        written->push_back((long)run.transcript().size());
         if (i == 0) {
             EXPECT_EQ(firstScreen(browserPlacementsAt(clock)).differences(run.screen()), "")
                 << "the native game with the page's generator lays out another field";
@@ -178,7 +180,8 @@ TEST(WebPage, ShowsWhatTheNativeGameShowsOnTheSameKeysAndClock) {
     const std::vector<Step> steps = gameSteps(field);
 
     std::string nativeStatus;
-    std::vector<ShownScreen> native = playNative(*clock, steps, &nativeStatus);
+    std::vector<long> nativeBytes;
+    std::vector<ShownScreen> native = playNative(*clock, steps, &nativeBytes, &nativeStatus);
     ASSERT_EQ(native.size(), steps.size());
     EXPECT_EQ(nativeStatus, "exit 0");
 
@@ -207,6 +210,11 @@ TEST(WebPage, ShowsWhatTheNativeGameShowsOnTheSameKeysAndClock) {
     EXPECT_EQ(page.frames[0], 1);
     for (size_t i = 1; i + 1 < steps.size(); ++i)
         EXPECT_EQ(page.frames[i] - page.frames[i - 1], 1) << steps[i].name;
+    // Each of those frames is the renderer's bytes for a terminal of xterm.js's abilities
+    // (UTF-8, sixteen colours, back-colour erase): as many as the native game sends an xterm.
+    for (size_t i = 1; i + 1 < steps.size(); ++i)
+        EXPECT_EQ(page.frameBytes[i] - page.frameBytes[i - 1], nativeBytes[i] - nativeBytes[i - 1])
+            << steps[i].name;
 
     // Escape: the game ends with status 0, and the page says so and offers a new game.
     EXPECT_EQ(page.endStatus, "0");
