@@ -127,6 +127,7 @@
     document.getElementById('new-game').focus();
   }
 
+  let errorLine = '';
   window.Module = {
     dotgoldPage: page,
     // Standard output is a device of its own: every byte printed goes to the screen buffer at
@@ -134,8 +135,14 @@
     stdout: function (byte) {
       Module._dotgold_printed(byte);
     },
+    // What the program says on standard error goes to the browser's console, a line at a time.
     stderr: function (byte) {
-      console.error(String.fromCharCode(byte));
+      if (byte === 10) {
+        console.error(errorLine);
+        errorLine = '';
+      } else {
+        errorLine += String.fromCharCode(byte);
+      }
     },
     onRuntimeInitialized: function () {
       state.textContent = 'Playing: the console window has the keys (click on it if it lost them).';

@@ -14,6 +14,7 @@
 //   25 lines: row CP,FG,BG ...
 //   (colours: an ANSI palette index, -1 the terminal's default, 1000+ an RGB colour)
 //   pixels BLACK_SHARE PLAYER_LIT PLAYER_CELL C0 ... C15 (pixel counts of the console colours)
+//   refocused 0|1 (a click gave the keys back after the first step)
 //   end STATUS / endtext TEXT / offorigin URL / error TEXT
 import { readFileSync, writeFileSync, existsSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -64,7 +65,7 @@ const browser = await puppeteer.launch({
   headless: true,
   args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none'],
 });
-const result = { steps: [], end: null, offOrigin: [], errors: [] };
+const result = { steps: [], end: null, offOrigin: [], errors: [], refocused: false };
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 700 });
@@ -193,6 +194,15 @@ try {
     screen.name = step.name;
     if (step.pixels) screen.pixels = await pixelFigures(page);
     result.steps.push(screen);
+    if (i === 0) {
+      // The keys go elsewhere (the terminal loses focus), and a click on the page gives them
+      // back.
+      await page.evaluate(() => window.dotgoldPage.terminal.blur());
+      const lost = await page.evaluate(() => document.activeElement !== window.dotgoldPage.terminal.textarea);
+      await page.click('h1');
+      const back = await page.evaluate(() => document.activeElement === window.dotgoldPage.terminal.textarea);
+      result.refocused = lost && back;
+    }
   }
   result.end = await page.evaluate(() => ({
     status: window.dotgoldPage.exitStatus,
@@ -220,6 +230,7 @@ for (const s of result.steps) {
     lines.push(`pixels ${p.black} ${p.lit} ${p.cell} ${p.counts.join(' ')}`);
   }
 }
+lines.push('refocused ' + (result.refocused ? 1 : 0));
 if (result.end) {
   lines.push('end ' + result.end.status);
   lines.push('endtext ' + result.end.text.replace(/\s+/g, ' ').trim());

@@ -117,6 +117,10 @@ void parse(const std::string& text, PageRun& run) {
             in >> p.blackShare >> p.playerLit >> p.playerCell;
             // Counted in the order of xterm.js's palette, the ANSI colours.
             for (int ansi = 0; ansi < 16; ++ansi) in >> p.colourPixels[consoleColourOfAnsi(ansi)];
+        } else if (word == "refocused") {
+            int r = 0;
+            in >> r;
+            run.refocused = r != 0;
         } else if (word == "end") {
             run.endStatus = rest;
         } else if (word == "endtext") {

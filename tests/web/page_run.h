@@ -47,6 +47,8 @@ struct PageRun {
     std::vector<int> frames;       // the frames written into xterm.js by the end of each step
     std::vector<long> frameBytes;  // and their bytes
     std::vector<bool> focused;
+    bool refocused =
+        false;  // after the first step: the keys taken away, and a click gave them back
     std::vector<PixelFigures> pixels;
     std::string endStatus;               // the exit status the page got
     std::string endText;                 // what the page said then

@@ -207,6 +207,7 @@ TEST(WebPage, ShowsWhatTheNativeGameShowsOnTheSameKeysAndClock) {
     // the terminal in one write.
     ASSERT_EQ(page.frames.size(), steps.size());
     EXPECT_TRUE(page.focused[0]);
+    EXPECT_TRUE(page.refocused) << "a click on the page did not give the keys back";
     EXPECT_EQ(page.frames[0], 1);
     for (size_t i = 1; i + 1 < steps.size(); ++i)
         EXPECT_EQ(page.frames[i] - page.frames[i - 1], 1) << steps[i].name;
