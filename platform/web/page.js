@@ -73,6 +73,7 @@
   }
 
   term.onData(function (data) {
+    if (page.exitStatus !== null) return;  // the game has ended: nobody reads them
     for (const byte of encoder.encode(data)) keys.push(byte);
     if (wakeWaiter) wakeWaiter();
   });

@@ -22,6 +22,9 @@ import { createRequire } from 'node:module';
 import { extname, join, normalize, sep } from 'node:path';
 
 const plan = JSON.parse(readFileSync(process.argv[2], 'utf8'));
+// How long a wait lasts before it fails: only a hung page waits that long, but a browser that
+// starts beside a whole test suite on a busy machine can take many seconds.
+const patience = 120000;
 const outPath = process.argv[3];
 
 let puppeteer;
@@ -64,6 +67,8 @@ const browser = await puppeteer.launch({
   executablePath: plan.browser,
   headless: true,
   args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none'],
+  timeout: patience,
+  protocolTimeout: patience,
 });
 const result = { steps: [], end: null, offOrigin: [], errors: [], refocused: false };
 try {
@@ -88,14 +93,14 @@ try {
     }
     window.Date = FrozenDate;
   }, plan.clock * 1000);
-  await page.goto(origin + '/', { waitUntil: 'load' });
+  await page.goto(origin + '/', { waitUntil: 'load', timeout: patience });
 
   // The game has answered every key: it waits for the next one with nothing left to take,
   // and xterm.js has drawn all it was written.
   const settle = async () => {
     await page.waitForFunction(
       () => window.dotgoldPage && window.dotgoldPage.idle(),
-      { timeout: 20000, polling: 10 });
+      { timeout: patience, polling: 10 });
     await page.evaluate(() => new Promise((r) => window.dotgoldPage.terminal.write('', r)));
   };
   const readScreen = () =>
@@ -185,7 +190,7 @@ try {
     const last = i === plan.steps.length - 1;
     for (const key of step.keys) await page.keyboard.press(key);
     if (last) {
-      await page.waitForFunction(() => window.dotgoldPage.exitStatus !== null, { timeout: 20000 });
+      await page.waitForFunction(() => window.dotgoldPage.exitStatus !== null, { timeout: patience });
       await page.evaluate(() => new Promise((r) => window.dotgoldPage.terminal.write('', r)));
     } else {
       await settle();
