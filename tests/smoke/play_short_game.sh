@@ -4,6 +4,8 @@
 # first screen, presses Escape and checks that the game ended with status 0.
 #
 # Every wait has a deadline; on a miss it says what the terminal showed. It needs only tmux.
+# SMOKE_START_SECONDS (default 20) is the one for the first screen, for a PROGRAM that builds
+# the game first (./play).
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -69,7 +71,7 @@ tmux_ new-session -d -s smoke -x 80 -y 25 \
     sh -c '"$@"; echo $? >"$0.new"; mv "$0.new" "$0"' "$work/status" "$program" "$@" \; \
     set-option -t smoke status off >/dev/null
 
-wait_for 20 "first screen" screen_shows "items.numberOfDots = 0" "Have gold == 0" "Score: 0"
+wait_for "${SMOKE_START_SECONDS:-20}" "first screen" screen_shows "items.numberOfDots = 0" "Have gold == 0" "Score: 0"
 tmux_ send-keys -t smoke Escape
 wait_for 20 "end of the game after Escape" test -f "$work/status"
 status=$(cat "$work/status")
