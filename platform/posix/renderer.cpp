@@ -98,12 +98,12 @@ const char* designation(CharacterSet set) {
 class Renderer::Frame {
 public:
     Frame(const ScreenBuffer& buffer, const View& view, const TerminalAbilities& abilities,
-          Cell* shown, Terminal& terminal, std::string& out)
+          Cell* shown, Pen& pen, std::string& out)
         : buffer_(buffer),
           view_(view),
           abilities_(abilities),
           shown_(shown),
-          terminal_(terminal),
+          pen_(pen),
           out_(out) {}
 
     bool rowDiffers(int y) const {
@@ -162,7 +162,7 @@ public:
     // Puts the cursor on (x, y) for the glyph printed next, which after the last column
     // wraps to the start of the row below by itself.
     void moveToPrint(int x, int y) {
-        const Terminal& t = terminal_;
+        const Pen& t = pen_;
         if (t.wrapPending && x == 0 && y == t.cursorY + 1) return;
         moveTo(x, y);
     }
@@ -170,7 +170,7 @@ public:
     // The cheaper of an absolute move and a relative one, each planned once and then sent as
     // planned.
     void moveTo(int x, int y) {
-        Terminal& t = terminal_;
+        Pen& t = pen_;
         if (t.cursorX == x && t.cursorY == y) return;
         if (t.cursorX < 0) {
             moveAbsolute(x, y);
@@ -230,7 +230,7 @@ private:
         // From the top-left cell, ESC [ J erases the screen a byte shorter than ESC [ 2 J does
         // from anywhere: worth it when the cursor goes there next anyway.
         bool nothingToDraw = count[background] == view_.cols * view_.rows;
-        Terminal& t = terminal_;
+        Pen& t = pen_;
         bool atHome = t.cursorX == 0 && t.cursorY == 0 && !t.wrapPending;
         if (atHome || !showsAs(blank, wanted(0)[0]) ||
             (nothingToDraw && cursor.x == 0 && cursor.y == 0)) {
@@ -283,9 +283,9 @@ private:
 
     void moveAbsolute(int x, int y) {
         appendAbsolute(out_, x, y);
-        terminal_.cursorX = x;
-        terminal_.cursorY = y;
-        terminal_.wrapPending = false;
+        pen_.cursorX = x;
+        pen_.cursorY = y;
+        pen_.wrapPending = false;
     }
 
     // Line feeds move down one row each in the same column (the terminal's output is raw: no
@@ -334,8 +334,8 @@ private:
         int cost = 0;
         for (int x = from; x < to; ++x) {
             const Cell& c = have[x];
-            if (!isKnown(c) || backgroundOf(c) != terminal_.bg) return unaffordable;
-            if (!isBlank(c) && foregroundOf(c) != terminal_.fg) return unaffordable;
+            if (!isKnown(c) || backgroundOf(c) != pen_.bg) return unaffordable;
+            if (!isBlank(c) && foregroundOf(c) != pen_.fg) return unaffordable;
             int length = glyphCostAsItStands(c.ch);
             if (length < 0) return unaffordable;
             cost += length;
@@ -361,7 +361,7 @@ private:
     int glyphCostAsItStands(uint8_t ch) const {
         if (abilities_.utf8) return cp437Utf8(ch).length;
         CharacterSet set = cp437Vt(ch).set;
-        if (set == CharacterSet::either || (int)set == terminal_.characterSet) return 1;
+        if (set == CharacterSet::either || (int)set == pen_.characterSet) return 1;
         return -1;
     }
 
@@ -375,9 +375,9 @@ private:
             return;
         }
         const VtGlyph& g = cp437Vt(ch);
-        if (g.set != CharacterSet::either && (int)g.set != terminal_.characterSet) {
+        if (g.set != CharacterSet::either && (int)g.set != pen_.characterSet) {
             out_ += designation(g.set);
-            terminal_.characterSet = (int)g.set;
+            pen_.characterSet = (int)g.set;
         }
         out_ += g.byte;
     }
@@ -391,7 +391,7 @@ private:
     // bright background as its base colour. Bold goes off only with a reset (SGR 22 is not in
     // every VT terminal), which sets both colours again.
     void setColours(int fg, int bg) {
-        Terminal& t = terminal_;
+        Pen& t = pen_;
         const bool eight = abilities_.colours < 16;
         if (eight) bg &= 7;
         bool wantBold = eight && fg != anyForeground && (fg & 8);
@@ -436,16 +436,16 @@ private:
         shownRow(y)[x] = c;
         // Printed in the last column, the cursor stays on it until the next glyph wraps.
         bool last = x + 1 == view_.cols;
-        terminal_.cursorX = last ? x : x + 1;
-        terminal_.cursorY = y;
-        terminal_.wrapPending = last;
+        pen_.cursorX = last ? x : x + 1;
+        pen_.cursorY = y;
+        pen_.wrapPending = last;
     }
 
     const ScreenBuffer& buffer_;
     const View& view_;
     const TerminalAbilities& abilities_;
     Cell* shown_;
-    Terminal& terminal_;
+    Pen& pen_;
     std::string& out_;
 };
 
@@ -463,7 +463,7 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
         cols_ = view.cols;
         rows_ = view.rows;
         shown_.assign((size_t)cols_ * rows_, unknownCell);
-        terminal_ = Terminal();
+        pen_ = Pen();
         cursorShown_ = -1;
     }
     bool visible = buffer.cursorVisible();
@@ -476,7 +476,7 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
     cursor.x = std::max(0, std::min(cursor.x - view.originX, view.cols - 1));
     cursor.y = std::max(0, std::min(cursor.y - view.originY, view.rows - 1));
 
-    Frame frame(buffer, view, abilities_, shown_.data(), terminal_, out);
+    Frame frame(buffer, view, abilities_, shown_.data(), pen_, out);
     if (!valid_) {
         // Nothing about the terminal is known: not its colours, nor what it shows.
         frame.drawOnClearedScreen(cursor);
@@ -488,20 +488,20 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
         // Where much changes, clearing first and drawing on the blank screen may cost less;
         // both ways are written and the shorter is kept.
         bool tryClearing = abilities_.backColourErase && changedRows_.size() * 4 >= (size_t)rows_;
-        Terminal trialTerminal = terminal_;
+        Pen trialPen = pen_;
         if (tryClearing) trialShown_ = shown_;
         size_t start = out.size();
         for (int y : changedRows_) frame.drawRow(y);
         frame.moveTo(cursor.x, cursor.y);
         if (tryClearing) {
             trial_.clear();
-            Frame trial(buffer, view, abilities_, trialShown_.data(), trialTerminal, trial_);
+            Frame trial(buffer, view, abilities_, trialShown_.data(), trialPen, trial_);
             trial.drawOnClearedScreen(cursor);
             if (trial_.size() < out.size() - start) {
                 out.resize(start);
                 out += trial_;
                 shown_.swap(trialShown_);
-                terminal_ = trialTerminal;
+                pen_ = trialPen;
             }
         }
     }

@@ -45,8 +45,9 @@ public:
 private:
     class Frame;  // the bytes of one frame, written against what the terminal shows
 
-    // The terminal's state as far as this renderer has put it there.
-    struct Terminal {
+    // The terminal's pen as far as this renderer has put it there: where the cursor stands, and
+    // the colours, attributes and character set the next glyph is drawn in.
+    struct Pen {
         int cursorX = -1;  // -1: not known (a fresh terminal): the next move is absolute
         int cursorY = -1;
         // Just printed in the last column: the cursor stands there and the next glyph goes to
@@ -69,7 +70,7 @@ private:
     int cols_ = 0;
     int rows_ = 0;
     bool valid_ = false;
-    Terminal terminal_;
+    Pen pen_;
     int cursorShown_ = -1;  // -1: not known, 0 hidden, 1 visible
 
     // Scratch kept from frame to frame so that a frame allocates nothing: the rows that
