@@ -14,9 +14,6 @@ namespace host {
 
 namespace {
 
-// The console's start foreground, light grey: what a blank is drawn with when nothing asks
-// for another.
-const int startForeground = startAttribute & 0x0F;
 // Far more than any move costs.
 const int unaffordable = 1 << 20;
 
@@ -37,14 +34,15 @@ struct Horizontal {
 // then starts from column 0).
 struct CursorPlan {
     bool absolute = false;
-    bool returnBefore = false;
-    bool returnBetween = false;
+    bool returnBefore = false;   // where the wrap is pending
+    bool returnBetween = false;  // where going along from column 0 is cheaper
     int dy = 0;
     Way vertical{Move::none, 0};
-    int fromX = 0;
+    int fromX = 0;  // the column the horizontal way starts from
     Horizontal horizontal{{Move::none, 0}, false};
 };
 
+// The cheapest way dy rows down (up where dy is negative), in the column the cursor is in.
 Way vertical(int dy) {
     if (dy == 0) return {Move::none, 0};
     return dy > 0 ? cheapestWay(Direction::down, dy) : cheapestWay(Direction::up, -dy);
@@ -143,7 +141,7 @@ void Renderer::Frame::drawRow(int y) {
     memcpy(have, want, sizeof(Cell) * cols);
 }
 
-Renderer::Frame::Blanks Renderer::Frame::mostBlankBackground() const {
+inline Renderer::Frame::Blanks Renderer::Frame::mostBlankBackground() const {
     int count[16] = {};
     for (int y = 0; y < view_.rows; ++y) {
         const Cell* want = wanted(y);
@@ -181,13 +179,13 @@ void Renderer::Frame::clearScreen(Position cursor) {
 
 // Puts the cursor on (x, y) for the glyph printed next, which after the last column wraps to
 // the start of the row below by itself.
-void Renderer::Frame::moveToPrint(int x, int y) {
+inline void Renderer::Frame::moveToPrint(int x, int y) {
     if (pen_.wrapPending && x == 0 && y == pen_.cursorY + 1) return;
     moveTo(x, y);
 }
 
 // The cheaper of an absolute move and a relative one, planned once and then sent as planned.
-void Renderer::Frame::moveTo(int x, int y) {
+inline void Renderer::Frame::moveTo(int x, int y) {
     if (pen_.cursorX == x && pen_.cursorY == y) return;
     sendMove(planMove(x, y), x, y);
 }
@@ -222,7 +220,7 @@ CursorPlan Renderer::Frame::planMove(int x, int y) const {
 }
 
 // The cheapest way along row y from one column to another.
-Horizontal Renderer::Frame::horizontal(int from, int to, int y) const {
+inline Horizontal Renderer::Frame::horizontal(int from, int to, int y) const {
     if (to == from) return {{Move::none, 0}, false};
     if (to < from) return {cheapestWay(Direction::left, from - to), false};
     Way forward = cheapestWay(Direction::right, to - from);
@@ -236,7 +234,7 @@ Horizontal Renderer::Frame::horizontal(int from, int to, int y) const {
 // Printing the cells the terminal already shows moves the cursor over them, when the current
 // colours and character set draw them as they are; unaffordable where that is not so or costs
 // more than the limit.
-int Renderer::Frame::reprintCost(int from, int to, int y, int limit) const {
+inline int Renderer::Frame::reprintCost(int from, int to, int y, int limit) const {
     const Cell* have = shownRow(y);
     int cost = 0;
     for (int x = from; x < to; ++x) {
@@ -256,7 +254,7 @@ void Renderer::Frame::sendMove(const CursorPlan& plan, int x, int y) {
         appendCursorPosition(out_, x, y);
     } else {
         if (plan.returnBefore) appendMove(out_, Move::carriageReturn, 1);
-        appendMove(out_, plan.vertical.move, abs(plan.dy));
+        if (plan.dy != 0) appendMove(out_, plan.vertical.move, abs(plan.dy));
         if (plan.returnBetween) appendMove(out_, Move::carriageReturn, 1);
         sendHorizontal(plan.horizontal, plan.fromX, x, y);
     }
@@ -267,7 +265,7 @@ void Renderer::Frame::sendMove(const CursorPlan& plan, int x, int y) {
 
 void Renderer::Frame::sendHorizontal(const Horizontal& h, int from, int to, int y) {
     if (!h.reprint) {
-        appendMove(out_, h.way.move, abs(to - from));
+        if (to != from) appendMove(out_, h.way.move, abs(to - from));
         return;
     }
     for (int x = from; x < to; ++x) appendGlyph(shownRow(y)[x].ch);
@@ -275,7 +273,7 @@ void Renderer::Frame::sendHorizontal(const Horizontal& h, int from, int to, int 
 
 // The bytes of the glyph in the character set the terminal is in now; -1 when it needs the
 // other set.
-int Renderer::Frame::glyphCostAsItStands(uint8_t ch) const {
+inline int Renderer::Frame::glyphCostAsItStands(uint8_t ch) const {
     if (abilities_.utf8) return cp437Utf8(ch).length;
     CharacterSet set = cp437Vt(ch).set;
     if (set == CharacterSet::either || (int)set == pen_.characterSet) return 1;
@@ -285,7 +283,7 @@ int Renderer::Frame::glyphCostAsItStands(uint8_t ch) const {
 // The glyph of an 8-bit character: its UTF-8 form, or on a terminal without UTF-8 its nearest
 // ASCII byte, in DEC Special Graphics where it is a shade or a line. The character set is
 // designated only where a glyph needs the other one.
-void Renderer::Frame::appendGlyph(uint8_t ch) {
+inline void Renderer::Frame::appendGlyph(uint8_t ch) {
     if (abilities_.utf8) {
         const Utf8Glyph& g = cp437Utf8(ch);
         out_.append(g.bytes, g.length);
@@ -299,14 +297,15 @@ void Renderer::Frame::appendGlyph(uint8_t ch) {
     out_ += g.byte;
 }
 
-void Renderer::Frame::setColours(int fg, int bg) {
+inline void Renderer::Frame::setColours(int fg, int bg) {
     bool eightColours = abilities_.colours < 16;
     ColourChange change = colourChange(pen_, fg, bg, eightColours);
+    if (!change.sendsAnything()) return;
     appendColourChange(out_, change, eightColours);
     applyColourChange(pen_, change);
 }
 
-void Renderer::Frame::print(int x, int y, const Cell& c) {
+inline void Renderer::Frame::print(int x, int y, const Cell& c) {
     setColours(isBlank(c) ? anyForeground : foregroundOf(c), backgroundOf(c));
     appendGlyph(c.ch);
     shownRow(y)[x] = c;

@@ -42,12 +42,6 @@ int blankTail(const Cell* want, int cols) {
 
 }  // namespace
 
-bool showsAs(const Cell& shown, const Cell& want) {
-    if (!isKnown(shown)) return false;
-    if (isBlank(want)) return isBlank(shown) && backgroundOf(want) == backgroundOf(shown);
-    return want.ch == shown.ch && ((want.attr ^ shown.attr) & 0xFF) == 0;
-}
-
 RowPlan planRow(const Cell* want, const Cell* have, int cols, bool backColourErase) {
     RowPlan plan{firstDifference(want, have, cols), cols - 1, -1};
     // Cells whose bytes differ but which show alike need no drawing at the end of the run.

@@ -25,7 +25,11 @@ inline bool sameBytes(const Cell& a, const Cell& b) { return memcmp(&a, &b, size
 
 // Whether the terminal, showing `shown`, already shows `want`: attribute bits above the
 // colours show nothing, and neither does the foreground of a blank.
-bool showsAs(const Cell& shown, const Cell& want);
+inline bool showsAs(const Cell& shown, const Cell& want) {
+    if (!isKnown(shown)) return false;
+    if (isBlank(want)) return isBlank(shown) && backgroundOf(want) == backgroundOf(shown);
+    return want.ch == shown.ch && ((want.attr ^ shown.attr) & 0xFF) == 0;
+}
 
 // One row's drawing: the cells from `first` to `last` that the terminal does not already show
 // as wanted are printed, up to `eraseFrom`, where one erase to the end of the row in the
