@@ -120,6 +120,8 @@ void Renderer::Frame::drawOnClearedScreen(Position cursor) {
     moveTo(cursor.x, cursor.y);
 }
 
+// One row brought up to date as its plan says: the cells that do not already show as wanted
+// printed, then the erase, if the plan has one.
 void Renderer::Frame::drawRow(int y) {
     const Cell* want = wanted(y);
     Cell* have = shownRow(y);
