@@ -83,14 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             COORD origin = coordOf(in);
             SMALL_RECT region = rectOf(in);
             std::vector<CHAR_INFO> cells = cellsFor(size);
-            BOOL ok = (in.byte() & 1)
-                          ? ReadConsoleOutputA(out, cells.data(), size, origin, &region)
-                          : WriteConsoleOutputA(out, cells.data(), size, origin, &region);
-            // What the console says it copied lies inside the buffer.
-            if (ok &&
-                (region.Left < 0 || region.Top < 0 || region.Right >= w || region.Bottom >= h ||
-                 region.Right < region.Left || region.Bottom < region.Top))
-                abort();
+            bool reading = in.byte() & 1;
+            BOOL ok = reading ? ReadConsoleOutputA(out, cells.data(), size, origin, &region)
+                              : WriteConsoleOutputA(out, cells.data(), size, origin, &region);
+            // What the console says it copied lies inside the buffer; a write may also succeed
+            // with a region wholly outside it, having had nothing to write.
+            bool inside = region.Left >= 0 && region.Top >= 0 && region.Right < w &&
+                          region.Bottom < h && region.Left <= region.Right &&
+                          region.Top <= region.Bottom;
+            bool whollyOutside =
+                region.Right < 0 || region.Bottom < 0 || region.Left >= w || region.Top >= h;
+            if (ok && !inside && (reading || !whollyOutside)) abort();
             break;
         }
         case 7: {

@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "platform/command_interpreter.h"
 
-// The console is in place before main runs: off Windows, the host in platform/posix starts from a
+// The console is in place before main runs: off Windows, our host in platform/ starts from a
 // static object, and ends the program there when the terminal cannot show the game.
 
 // The second code of each arrow key, as _getch gives it after the 224 prefix.

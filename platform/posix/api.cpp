@@ -29,18 +29,32 @@ SMALL_RECT smallRectOf(const host::Rect& r) {
 
 SHORT clampToShort(int n) { return (SHORT)std::min(n, 32767); }
 
+// What a copy that finds no cell to copy gives back, by direction: a read fails, while a write
+// whose region lies wholly outside the buffer has written all there was to write.
+enum class NothingToCopy : bool { fails, succeeds };
+
 // Visits each cell of region that lies both in the buffer and in the caller's array of
 // size cells, placed from origin on, with the array element it pairs with; region becomes the
-// part that was visited, as the console reports it.
+// part that was visited, as the console reports it. As Windows does, the region is cut to the
+// array before anything else and reported so even when the copy then fails: on a handle that
+// is not the console, too.
 template <typename Visit>
-BOOL copyRegion(const host::ScreenBuffer& b, COORD size, COORD origin, SMALL_RECT* region,
+BOOL copyRegion(HANDLE handle, COORD size, COORD origin, SMALL_RECT* region, NothingToCopy nothing,
                 Visit visit) {
     host::Rect asked = rectOf(*region);
+    host::Rect cut = asked;
+    bool originInArray = host::cutToArray(&cut, size.X, size.Y, origin.X, origin.Y);
+    *region = smallRectOf(cut);
+    host::ScreenBuffer* b = consoleOf(handle);
+    if (!originInArray || !b) return FALSE;
     host::Rect part;
-    if (!b.clipRegion(asked, size.X, size.Y, origin.X, origin.Y, &part)) return FALSE;
+    if (!b->clipRegion(cut, size.X, size.Y, origin.X, origin.Y, &part)) {
+        bool inverted = cut.right < cut.left || cut.bottom < cut.top;
+        return nothing == NothingToCopy::succeeds && !inverted;
+    }
     for (int y = part.top; y <= part.bottom; ++y)
         for (int x = part.left; x <= part.right; ++x)
-            visit(x, y,
+            visit(*b, x, y,
                   (size_t)(origin.Y + (y - asked.top)) * size.X +
                       (size_t)(origin.X + (x - asked.left)));
     *region = smallRectOf(part);
@@ -110,26 +124,26 @@ BOOL GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
 
 BOOL ReadConsoleOutputA(HANDLE hConsoleOutput, CHAR_INFO* lpBuffer, COORD dwBufferSize,
                         COORD dwBufferCoord, SMALL_RECT* lpReadRegion) {
-    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
-    if (!b || !lpBuffer || !lpReadRegion) return FALSE;
-    return copyRegion(*b, dwBufferSize, dwBufferCoord, lpReadRegion,
-                      [&](int x, int y, size_t element) {
+    if (!lpBuffer || !lpReadRegion) return FALSE;
+    return copyRegion(hConsoleOutput, dwBufferSize, dwBufferCoord, lpReadRegion,
+                      NothingToCopy::fails,
+                      [&](const host::ScreenBuffer& b, int x, int y, size_t element) {
                           CHAR_INFO& out = lpBuffer[element];
                           out.Char.UnicodeChar = 0;
-                          out.Char.AsciiChar = (CHAR)b->at(x, y).ch;
-                          out.Attributes = b->at(x, y).attr;
+                          out.Char.AsciiChar = (CHAR)b.at(x, y).ch;
+                          out.Attributes = b.at(x, y).attr;
                       });
 }
 
 BOOL WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO* lpBuffer, COORD dwBufferSize,
                          COORD dwBufferCoord, SMALL_RECT* lpWriteRegion) {
-    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
-    if (!b || !lpBuffer || !lpWriteRegion) return FALSE;
-    return copyRegion(
-        *b, dwBufferSize, dwBufferCoord, lpWriteRegion, [&](int x, int y, size_t element) {
-            const CHAR_INFO& in = lpBuffer[element];
-            b->setCell(x, y, host::Cell{(uint8_t)in.Char.AsciiChar, 0, in.Attributes});
-        });
+    if (!lpBuffer || !lpWriteRegion) return FALSE;
+    return copyRegion(hConsoleOutput, dwBufferSize, dwBufferCoord, lpWriteRegion,
+                      NothingToCopy::succeeds,
+                      [&](host::ScreenBuffer& b, int x, int y, size_t element) {
+                          const CHAR_INFO& in = lpBuffer[element];
+                          b.setCell(x, y, host::Cell{(uint8_t)in.Char.AsciiChar, 0, in.Attributes});
+                      });
 }
 
 BOOL SetConsoleCursorInfo(HANDLE hConsoleOutput, const CONSOLE_CURSOR_INFO* lpConsoleCursorInfo) {

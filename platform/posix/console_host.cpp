@@ -6,9 +6,8 @@
 #include <string.h>
 
 #include <algorithm>
-#include <string>
 
-#include "key_decoder.h"
+#include "console_core.h"
 #include "renderer.h"
 #include "terminal.h"
 
@@ -16,18 +15,25 @@ namespace host {
 
 namespace {
 
-struct Host {
-    explicit Host(const TerminalAbilities& abilities) : renderer(abilities) {}
-    // Present while standard output is a terminal.
-    ScreenBuffer* buffer = nullptr;
-    Renderer renderer;
-    std::string frame;
-    KeyDecoder decoder;
-    KeyQueue keys;
-    bool terminalGone = false;
+// The terminal as the console core uses it: this process's terminal, through terminal.cpp.
+class PosixTerminal : public TerminalPort {
+public:
+    bool write(const char* bytes, size_t count) override {
+        return terminal::writeOutput(bytes, count);
+    }
+    InputWait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) override {
+        return terminal::waitForInput(bytes, capacity, count, timeoutMs);
+    }
+    void serviceEvents() override;
+    // Without its terminal the program can read no key ever again: it ends.
+    [[noreturn]] void lost() override {
+        terminal::restore();
+        exit(1);
+    }
 };
 
-Host* theHost = nullptr;
+PosixTerminal thePort;
+ConsoleCore* theHost = nullptr;
 
 // The host is in place before the program's first line runs, so that its first printf already
 // reaches the screen buffer.
@@ -49,62 +55,19 @@ void adoptTerminalSize() {
     terminal::Size size = terminal::outputSize();
     int cols = std::min(sizeOrMinimum(size.cols, minimumWidth), maximumWidth);
     int rows = std::min(sizeOrMinimum(size.rows, minimumHeight), maximumHeight);
-    ScreenBuffer& b = *theHost->buffer;
+    ScreenBuffer& b = *theHost->screen();
     b.growTo(cols, rows);
     b.setWindowSize(cols, rows);
 }
 
-// One frame: the console window as it stands, brought to the terminal in a single write.
-void present() {
-    Host& h = *theHost;
-    if (!h.buffer || h.terminalGone) return;
-    ScreenBuffer& b = *h.buffer;
-    Rect w = b.window();
-    View view = {w.left, w.top, w.right - w.left + 1, w.bottom - w.top + 1};
-    h.frame.clear();
-    h.renderer.render(b, view, h.frame);
-    if (b.takeBell()) h.frame += '\a';
-    if (!h.frame.empty() && !terminal::writeOutput(h.frame.data(), h.frame.size()))
-        h.terminalGone = true;
-}
-
 void repaintAll() {
-    if (!theHost->buffer) return;
+    if (!theHost->screen()) return;
     adoptTerminalSize();
-    theHost->renderer.invalidate();
-    present();
-}
-
-// What the signal handlers recorded, acted on here, in the main flow.
-void serviceEvents() {
-    for (;;) {
-        int signalNumber;
-        switch (terminal::takeEvent(&signalNumber)) {
-        case terminal::Event::None: return;
-        case terminal::Event::Terminate: terminal::dieOf(signalNumber);
-        case terminal::Event::Suspend:
-            terminal::suspend();
-            repaintAll();
-            break;
-        case terminal::Event::Continue:
-            // Continued after a stop that was not ours: the modes may have been changed.
-            terminal::resume();
-            repaintAll();
-            break;
-        case terminal::Event::Resize: repaintAll(); break;
-        }
-    }
-}
-
-// Without its terminal the program can read no key ever again: it ends.
-[[noreturn]] void endForLostTerminal() {
-    theHost->terminalGone = true;
-    terminal::restore();
-    exit(1);
+    theHost->repaintAll();
 }
 
 void atExit() {
-    present();
+    theHost->present();
     terminal::restore();
 }
 
@@ -125,6 +88,27 @@ void routeStandardOutput() {
     stdout = stream;
 }
 
+// What the signal handlers recorded, acted on here, in the main flow.
+void PosixTerminal::serviceEvents() {
+    for (;;) {
+        int signalNumber;
+        switch (terminal::takeEvent(&signalNumber)) {
+        case terminal::Event::None: return;
+        case terminal::Event::Terminate: terminal::dieOf(signalNumber);
+        case terminal::Event::Suspend:
+            terminal::suspend();
+            repaintAll();
+            break;
+        case terminal::Event::Continue:
+            // Continued after a stop that was not ours: the modes may have been changed.
+            terminal::resume();
+            repaintAll();
+            break;
+        case terminal::Event::Resize: repaintAll(); break;
+        }
+    }
+}
+
 }  // namespace
 
 void startConsole() {
@@ -139,60 +123,32 @@ void startConsole() {
         exit(1);
     }
     // Lives for the whole process: the exit handler still draws the last frame with it.
-    theHost = new Host(abilities);
+    theHost = new ConsoleCore(abilities, thePort);
     if (!terminal::start(handBackSequence(abilities))) {
         fprintf(stderr, "%s: no terminal to read keys from: %s\n", program_invocation_short_name,
                 strerror(errno));
         exit(1);
     }
     if (terminal::outputIsTerminal()) {
-        theHost->buffer = new ScreenBuffer(minimumWidth, minimumHeight);
+        theHost->setScreen(new ScreenBuffer(minimumWidth, minimumHeight));
         adoptTerminalSize();
         routeStandardOutput();
     }
     atexit(atExit);
 }
 
-ScreenBuffer* screen() { return theHost ? theHost->buffer : nullptr; }
+ScreenBuffer* screen() { return theHost ? theHost->screen() : nullptr; }
 
 void writeText(const char* bytes, size_t count) {
-    if (theHost && theHost->buffer) theHost->buffer->write(bytes, count);
+    if (theHost) theHost->writeText(bytes, count);
 }
 
 void clearScreen() {
-    if (theHost && theHost->buffer) theHost->buffer->clear();
+    if (theHost) theHost->clearScreen();
 }
 
-int readKey() {
-    Host& h = *theHost;
-    for (;;) {
-        serviceEvents();
-        if (!h.keys.empty()) return h.keys.pop();
-        present();
-        uint8_t bytes[256];
-        size_t count;
-        int timeout = h.decoder.waiting() ? escapeDelayMs : -1;
-        switch (terminal::waitForInput(bytes, sizeof bytes, &count, timeout)) {
-        case terminal::Wait::Input: h.decoder.feed(bytes, count, h.keys); break;
-        case terminal::Wait::Timeout: h.decoder.timeout(h.keys); break;
-        case terminal::Wait::Signal: break;
-        case terminal::Wait::Closed: endForLostTerminal();
-        }
-    }
-}
+int readKey() { return theHost->readKey(); }
 
-bool keyWaiting() {
-    Host& h = *theHost;
-    serviceEvents();
-    while (h.keys.empty()) {
-        uint8_t bytes[256];
-        size_t count;
-        terminal::Wait got = terminal::waitForInput(bytes, sizeof bytes, &count, 0);
-        if (got == terminal::Wait::Closed) endForLostTerminal();
-        if (got != terminal::Wait::Input) break;
-        h.decoder.feed(bytes, count, h.keys);
-    }
-    return !h.keys.empty();
-}
+bool keyWaiting() { return theHost->keyWaiting(); }
 
 }  // namespace host

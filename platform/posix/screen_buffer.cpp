@@ -85,20 +85,31 @@ bool ScreenBuffer::fillAttribute(uint16_t attribute, uint32_t count, int x, int 
     return true;
 }
 
-// Computed in 64 bits, so that no corner can overflow.
+// Computed in 64 bits, so that no corner can overflow; the cut never moves a corner outward,
+// so it fits the region's own type again.
+bool cutToArray(Rect* region, int cellsWidth, int cellsHeight, int originX, int originY) {
+    if (originX < 0 || originY < 0 || originX >= cellsWidth || originY >= cellsHeight) {
+        region->bottom = region->top - 1;
+        return false;
+    }
+    region->right = (int)std::min<long long>(region->right,
+                                             (long long)region->left + (cellsWidth - 1 - originX));
+    region->bottom = (int)std::min<long long>(region->bottom,
+                                              (long long)region->top + (cellsHeight - 1 - originY));
+    return true;
+}
+
 bool ScreenBuffer::clipRegion(const Rect& region, int cellsWidth, int cellsHeight, int originX,
                               int originY, Rect* part) const {
     if (region.right < region.left || region.bottom < region.top) return false;
-    if (cellsWidth <= 0 || cellsHeight <= 0) return false;
-    if (originX < 0 || originY < 0 || originX >= cellsWidth || originY >= cellsHeight) return false;
-    long long left = std::max<long long>(region.left, 0);
-    long long top = std::max<long long>(region.top, 0);
-    long long right = std::min<long long>({(long long)region.right, (long long)width_ - 1,
-                                           (long long)region.left + (cellsWidth - 1 - originX)});
-    long long bottom = std::min<long long>({(long long)region.bottom, (long long)height_ - 1,
-                                            (long long)region.top + (cellsHeight - 1 - originY)});
+    Rect cut = region;
+    if (!cutToArray(&cut, cellsWidth, cellsHeight, originX, originY)) return false;
+    int left = std::max(cut.left, 0);
+    int top = std::max(cut.top, 0);
+    int right = std::min(cut.right, width_ - 1);
+    int bottom = std::min(cut.bottom, height_ - 1);
     if (right < left || bottom < top) return false;
-    *part = Rect{(int)left, (int)top, (int)right, (int)bottom};
+    *part = Rect{left, top, right, bottom};
     return true;
 }
 

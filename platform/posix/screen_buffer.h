@@ -40,6 +40,13 @@ const uint16_t startAttribute = 7;
 const int minimumWidth = 80;
 const int minimumHeight = 25;
 
+// A region copied between a screen buffer and a caller's array of cellsWidth x cellsHeight
+// cells, its top-left cell at element (originX, originY), is first cut to what the array holds
+// from the origin on: the console reports that cut back to the caller whether or not the copy
+// then succeeds. false when the origin lies outside the array; the region is then reported as
+// an empty one, its bottom a row above its top. Independent of any buffer.
+bool cutToArray(Rect* region, int cellsWidth, int cellsHeight, int originX, int originY);
+
 class ScreenBuffer {
 public:
     // At least minimumWidth x minimumHeight; blank in the start attribute, cursor on (0, 0),
@@ -86,6 +93,7 @@ public:
     // cellsWidth x cellsHeight, the region's top-left cell at element (originX, originY): the
     // part of the region whose cells lie both in the screen buffer and in the array. false
     // when there is none, or when the region is inverted or the origin outside the array.
+    // The region is cut to the array first (cutToArray).
     bool clipRegion(const Rect& region, int cellsWidth, int cellsHeight, int originX, int originY,
                     Rect* part) const;
 

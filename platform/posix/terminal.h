@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "input_wait.h"
 #include "terminal_abilities.h"
 
 namespace host {
@@ -46,7 +47,7 @@ Size outputSize();
 // False when the terminal is gone.
 bool writeOutput(const char* bytes, size_t count);
 
-enum class Wait { Input, Timeout, Signal, Closed };
+using Wait = InputWait;
 // Waits up to timeoutMs (-1: for ever) for key bytes or a signal; Input stores what could be
 // read (at least one byte) in bytes and *count. Closed: the terminal has gone away.
 Wait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs);

@@ -45,7 +45,8 @@ bool openPipe(int* readEnd, int* writeEnd, std::string* error) {
 }  // namespace
 
 bool PtySession::start() {
-    if (!proc_.open(launch_.cols, launch_.rows)) {
+    if (!proc_.open(launch_.reportsNoSize ? 0 : launch_.cols,
+                    launch_.reportsNoSize ? 0 : launch_.rows)) {
         error_ = proc_.error();
         return false;
     }

@@ -53,6 +53,9 @@ struct Launch {
     std::vector<std::string> env;   // "NAME=value", added to or replacing this environment
     int cols = 80;
     int rows = 25;
+    // The pty reports no size (0 x 0), as a serial line or a bare terminal may; the terminal
+    // the picture is read back through is still cols x rows.
+    bool reportsNoSize = false;
     // The terminal the picture is read back through takes UTF-8; false: an 8-bit terminal
     // (vterm_screen.h), for a program in a locale that is not UTF-8.
     bool utf8 = true;

@@ -83,6 +83,33 @@ TEST(Resize, TheBufferGrowsWithTheTerminal) {
     EXPECT_EQ(wrong, 0);
 }
 
+// A terminal that reports no size (0 x 0) gets the smallest buffer, 80 x 25, in a window of
+// the same size: the game plays there as it does in an 80 x 25 terminal.
+TEST(Resize, ATerminalThatReportsNoSizePlaysOnTheSmallestBuffer) {
+    const time_t clock = quietClock();
+    PtySession sized(gameLaunch(clock));
+    ASSERT_TRUE(sized.start()) << sized.error();
+    ASSERT_TRUE(sized.waitIdle()) << sized.why();
+    const Picture first = Picture::of(sized.screen());
+    sized.send(keys::right);
+    ASSERT_TRUE(sized.waitIdle()) << sized.why();
+    const Picture moved = Picture::of(sized.screen());
+    ASSERT_NE(moved.differences(first), "") << "the key moved nothing";
+
+    Launch noSize = gameLaunch(clock);
+    noSize.reportsNoSize = true;
+    PtySession unsized(noSize);
+    ASSERT_TRUE(unsized.start()) << unsized.error();
+    EXPECT_EQ(waitForPicture(unsized, first), "");
+    ASSERT_TRUE(unsized.waitIdle()) << unsized.why();
+    unsized.send(keys::right);
+    EXPECT_EQ(waitForPicture(unsized, moved), "");
+    ASSERT_TRUE(unsized.waitIdle()) << unsized.why();
+    unsized.send(keys::escape);
+    ASSERT_TRUE(unsized.waitExit()) << unsized.why();
+    EXPECT_EQ(unsized.describeStatus(), "exit 0");
+}
+
 // The same game played in a 50 x 15 terminal and in an 80 x 25 one: the small terminal shows
 // the part of the same buffer around the cursor, and once it is 80 x 25 the same picture.
 TEST(Resize, ASmallTerminalPlaysTheSameGame) {

@@ -195,6 +195,25 @@ const Case modifiedKeys[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Modified, KeyDecoderCase, testing::ValuesIn(modifiedKeys), caseName);
 
+// A key named by its letter has no number but 1 (or none): another number before the same
+// letter is a cursor movement or a report, never the key, whatever the modifier after it.
+const Case numberedLetterFinals[] = {
+    {"UpWithNumberOne", "\033[1Ax", false, {X, 'H', 'x'}},
+    {"UpWithNumberTwo", "\033[2Ax", false, {'x'}},
+    {"DownWithNumberThree", "\033[3B", false, {}},
+    {"RightWithNumberTen", "\033[10C", false, {}},
+    {"LeftWithLargeNumber", "\033[99D", false, {}},
+    {"HomeWithNumberTwo", "\033[2H", false, {}},
+    {"EndWithNumberTwo", "\033[2F", false, {}},
+    {"F1WithNumberTwo", "\033[2P", false, {}},
+    {"BackTabWithNumberTwo", "\033[2Z", false, {}},
+    {"UpWithNumberTwoAndShift", "\033[2;2A", false, {}},
+    {"UpWithNumberTwoAndCtrl", "\033[2;5A", false, {}},
+    {"NumberTwoThenAnArrow", "\033[2A\033[B", false, {X, 'P'}},
+};
+INSTANTIATE_TEST_SUITE_P(NumberedLetters, KeyDecoderCase, testing::ValuesIn(numberedLetterFinals),
+                         caseName);
+
 const Case droppedSequences[] = {
     {"FocusIn", "\033[Ix", false, {'x'}},
     {"FocusOut", "\033[O", false, {}},

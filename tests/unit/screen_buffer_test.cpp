@@ -404,4 +404,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, Clip, ::testing::ValuesIn(clipCases),
                              return std::string(info.param.name);
                          });
 
+// The cut to the caller's array alone, as the console reports it whatever follows.
+struct CutCase {
+    const char* name;
+    Rect region;
+    int cellsWidth, cellsHeight, originX, originY;
+    bool originInArray;
+    Rect reported;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class Cut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(Cut, KeepsWhatTheArrayHoldsFromItsOrigin) {
+    const CutCase& c = GetParam();
+    Rect region = c.region;
+    EXPECT_EQ(host::cutToArray(&region, c.cellsWidth, c.cellsHeight, c.originX, c.originY),
+              c.originInArray);
+    EXPECT_EQ(region.left, c.reported.left);
+    EXPECT_EQ(region.top, c.reported.top);
+    EXPECT_EQ(region.right, c.reported.right);
+    EXPECT_EQ(region.bottom, c.reported.bottom);
+}
+
+const CutCase cutCases[] = {
+    {"ArrayHoldsIt", {10, 7, 15, 11}, 23, 17, 2, 3, true, {10, 7, 15, 11}},
+    {"ArrayNarrower", {10, 7, 15, 11}, 6, 17, 2, 3, true, {10, 7, 13, 11}},
+    {"ArrayShorter", {10, 7, 15, 11}, 23, 5, 2, 3, true, {10, 7, 15, 8}},
+    {"OriginOnLastElement", {10, 7, 15, 11}, 23, 17, 22, 16, true, {10, 7, 10, 7}},
+    {"OutsideTheBufferStillCut", {200, 7, 211, 8}, 6, 17, 2, 3, true, {200, 7, 203, 8}},
+    {"InvertedStaysInverted", {15, 11, 10, 7}, 23, 17, 2, 3, true, {15, 11, 10, 7}},
+    // An origin outside the array leaves nothing: an empty region, its bottom above its top.
+    {"OriginBelowArray", {10, 7, 15, 11}, 23, 3, 2, 3, false, {10, 7, 15, 6}},
+    {"OriginRightOfArray", {10, 7, 15, 11}, 23, 17, 23, 0, false, {10, 7, 15, 6}},
+    {"NegativeOrigin", {10, 7, 15, 11}, 23, 17, -1, 0, false, {10, 7, 15, 6}},
+    {"EmptyArray", {10, 7, 15, 11}, 0, 0, 0, 0, false, {10, 7, 15, 6}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Cut, ::testing::ValuesIn(cutCases),
+                         [](const ::testing::TestParamInfo<CutCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace

@@ -1,0 +1,33 @@
+#include "memory_console_host.h"
+
+#include <memory>
+
+#include "console_host.h"
+
+namespace {
+
+std::unique_ptr<host::ScreenBuffer> buffer;
+
+}  // namespace
+
+host::ScreenBuffer& freshConsole(int width, int height) {
+    buffer.reset(new host::ScreenBuffer(width, height));
+    return *buffer;
+}
+
+void noConsole() { buffer.reset(); }
+
+namespace host {
+
+ScreenBuffer* screen() { return buffer.get(); }
+void writeText(const char* bytes, size_t count) {
+    if (buffer) buffer->write(bytes, count);
+}
+void clearScreen() {
+    if (buffer) buffer->clear();
+}
+// No terminal: nothing is ever typed.
+int readKey() { return 27; }
+bool keyWaiting() { return false; }
+
+}  // namespace host
