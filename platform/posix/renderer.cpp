@@ -74,8 +74,11 @@ public:
 private:
     const Cell* wanted(int y) const { return buffer_.row(view_.originY + y) + view_.originX; }
     Cell* shownRow(int y) const { return shown_ + (size_t)y * view_.cols; }
+    // Every cell as one 4-byte copy (a cell has no padding), not field by field.
     void setShownTo(Cell c) {
-        std::fill(shownRow(0), shownRow(0) + (size_t)view_.cols * view_.rows, c);
+        Cell* cells = shownRow(0);
+        size_t count = (size_t)view_.cols * view_.rows;
+        for (size_t i = 0; i < count; ++i) memcpy(&cells[i], &c, sizeof c);
     }
 
     void clearScreen(Position cursor);
