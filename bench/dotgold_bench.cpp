@@ -125,14 +125,18 @@ bool frameRows(const KeyScript& script, const Played& played, bool utf8,
     return true;
 }
 
-// Instructions of each frame: callgrind's parts end where the host is about to wait for a key.
-// In order: the start-up to the _kbhit of the set-up, the first screen, one for each key, then
-// the rest of the Escape key after its short wait, and the end of the program.
+const char* const waitPattern = "host::terminal::waitForInput*";
+
+// Instructions of each frame: callgrind's parts end where the host is about to wait for a key,
+// in the one function that waits on the terminal (the console core's port has a member of the
+// same name that calls it, which a wider pattern would count twice). In order: the start-up to the
+// _kbhit of the set-up, the first screen, one for each key, then the rest of the Escape key after
+// its short wait, and the end of the program.
 bool countInstructions(const Options& o, const KeyScript& script, const std::string& work,
                        std::vector<FrameRow>* rows, std::string* error) {
     std::vector<long long> parts;
-    if (!profileParts(gameLaunch(script.clock, o.game), "*waitForInput*", script.keys, work,
-                      "frames", &parts, error))
+    if (!profileParts(gameLaunch(script.clock, o.game), waitPattern, script.keys, work, "frames",
+                      &parts, error))
         return false;
     if (parts.size() != script.keys.size() + 3) {
         *error = "callgrind wrote " + std::to_string(parts.size()) + " profile parts for " +
@@ -149,8 +153,8 @@ bool startInstructions(const Options& o, const std::string& work, Figures* f, st
     const std::vector<ScriptKey> escape = {{FrameKind::exit, keys::escape}};
     std::vector<long long> parts;
     // The game: to the _kbhit of its set-up, then to its first wait for a key.
-    if (!profileParts(gameLaunch(std::nullopt, o.game), "*waitForInput*", escape, work,
-                      "start-game", &parts, error))
+    if (!profileParts(gameLaunch(std::nullopt, o.game), waitPattern, escape, work, "start-game",
+                      &parts, error))
         return false;
     if (parts.size() < 3) {
         *error = "callgrind wrote " + std::to_string(parts.size()) +

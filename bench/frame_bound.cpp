@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <array>
 
+#include "cursor_moves.h"
 #include "vterm_screen.h"
 
 namespace {
+
+using host::cheapestWay;
+using host::cursorPositionCost;
+using host::Direction;
+using host::Move;
+using host::moveCost;
 
 const long unreachable = 1L << 40;
 
@@ -31,18 +38,6 @@ int colourIndex(int colour) { return colour >= 0 && colour < 16 ? colour : ownCo
 const int designation = 3;
 
 bool isBlank(const ShownCell& c) { return c.codePoint == ' '; }
-
-int digits(int n) {
-    int count = 1;
-    while (n >= 10) {
-        n /= 10;
-        ++count;
-    }
-    return count;
-}
-
-// ESC [ n X, the count left out when it is 1.
-int counted(int n) { return n == 1 ? 3 : 3 + digits(n); }
 
 // SGR parameters: 30..37 and 90..97 for the foreground are two digits; 40..47 for the
 // background two, 100..107 three. The terminal's defaults (39, 49, or a reset) are never the
@@ -110,25 +105,28 @@ private:
     std::array<long, setCount> allMin_;
 };
 
+// The moves and their costs are the renderer's own (cursor_moves.h): down by line feeds or
+// CUD, up by reverse indexes (ESC M) or CUU, left by backspaces or CUB, right by CUF.
 int verticalMove(int y0, int y1) {
     int dy = y1 - y0;
-    return dy > 0 ? std::min(dy, counted(dy)) : dy < 0 ? std::min(-2 * dy, counted(-dy)) : 0;
+    if (dy == 0) return 0;
+    return dy > 0 ? cheapestWay(Direction::down, dy).cost : cheapestWay(Direction::up, -dy).cost;
 }
 
 int horizontalMove(int x0, int x1) {
     if (x1 == x0) return 0;
-    int fromStart = x1 == 0 ? 1 : 1 + counted(x1);  // CR, then CUF
-    if (x1 > x0) return std::min(counted(x1 - x0), fromStart);
-    return std::min({x0 - x1, counted(x0 - x1), fromStart});  // BS, CUB, CR
+    // CR, then CUF.
+    int fromStart =
+        moveCost(Move::carriageReturn, 1) + (x1 == 0 ? 0 : cheapestWay(Direction::right, x1).cost);
+    if (x1 > x0) return std::min(cheapestWay(Direction::right, x1 - x0).cost, fromStart);
+    return std::min(cheapestWay(Direction::left, x0 - x1).cost, fromStart);
 }
 
 // CUP, its defaults left out: ESC [ H, ESC [ row H, ESC [ ; col H, ESC [ row ; col H.
-int absoluteMove(int x1, int y1) {
-    return 3 + (y1 == 0 ? 0 : digits(y1 + 1)) + (x1 == 0 ? 0 : 1 + digits(x1 + 1));
-}
+int absoluteMove(int x1, int y1) { return cursorPositionCost(x1, y1); }
 
-// The cheapest VT100 cursor movement between two cells: CUP, or a vertical part (LF, CUD, RI
-// = ESC M, CUU) and a horizontal one (CUF, CUB, BS, CR, CR then CUF).
+// The cheapest VT100 cursor movement between two cells: CUP, or a vertical part and a
+// horizontal one (which may start with a carriage return).
 int cursorMove(int x0, int y0, int x1, int y1) {
     if (x0 == x1 && y0 == y1) return 0;
     return std::min(absoluteMove(x1, y1), verticalMove(y0, y1) + horizontalMove(x0, x1));

@@ -8,6 +8,9 @@
 #include "console/console.h"
 #include "platform/command_interpreter.h"
 
+// The console is in place before main runs: off Windows, our host in platform/ starts from a
+// static object, and ends the program there when the terminal cannot show the game.
+
 // The second code of each arrow key, as _getch gives it after the 224 prefix.
 const char upArrow = 'H';
 const char downArrow = 'P';

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "pen.h"
 #include "screen_buffer.h"
 #include "terminal_abilities.h"
 
@@ -44,24 +45,8 @@ public:
 
 private:
     class Frame;  // the bytes of one frame, written against what the terminal shows
-
-    // The terminal's state as far as this renderer has put it there.
-    struct Terminal {
-        int cursorX = -1;  // -1: not known (a fresh terminal): the next move is absolute
-        int cursorY = -1;
-        // Just printed in the last column: the cursor stands there and the next glyph goes to
-        // the start of the row below (autowrap), while relative moves from there differ from
-        // one terminal to another.
-        bool wrapPending = false;
-        int fg = -1;  // the current SGR colours as console colour numbers; -1: not known
-        int bg = -1;
-        // Whether anything but the colours (bold, reverse, ...) may be set: not known until the
-        // first SGR of this renderer, which resets them.
-        bool attributesKnown = false;
-        bool bold = false;  // on a terminal of 8 colours, for a bright foreground
-        // The CharacterSet that G0 holds, on a terminal without UTF-8; -1: not known.
-        int characterSet = -1;
-    };
+    void drawChanges(Frame& frame, const ScreenBuffer& buffer, const View& view, Position cursor,
+                     std::string& out);
 
     TerminalAbilities abilities_;
     // What the terminal shows, cols_ x rows_ cells, as far as this renderer has made it so.
@@ -69,7 +54,7 @@ private:
     int cols_ = 0;
     int rows_ = 0;
     bool valid_ = false;
-    Terminal terminal_;
+    Pen pen_;
     int cursorShown_ = -1;  // -1: not known, 0 hidden, 1 visible
 
     // Scratch kept from frame to frame so that a frame allocates nothing: the rows that

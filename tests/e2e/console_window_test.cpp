@@ -38,8 +38,7 @@ TEST(ConsoleWindow, FollowsTheWalkDownAndBackUpInA40By12Terminal) {
     // The whole buffer as the game has drawn it, and what the terminal must show of it.
     Picture buffer = firstScreen(run.field());
     Cell at = startCell;
-    EXPECT_EQ(buffer.window(0, windowTop(at), cols, rows).differences(run.screen()), "")
-        << run.why();
+    EXPECT_EQ(buffer.part(0, windowTop(at), cols, rows).differences(run.screen()), "") << run.why();
 
     const Progress none{0, false, 0};
     std::vector<Cell> path = walkPath(startCell, lowest);
@@ -49,7 +48,7 @@ TEST(ConsoleWindow, FollowsTheWalkDownAndBackUpInA40By12Terminal) {
         ASSERT_TRUE(run.press(walkBytes(at, next))) << run.why();
         buffer = afterMove(buffer, at, next, none, grey);
         at = next;
-        EXPECT_EQ(buffer.window(0, windowTop(at), cols, rows).differences(run.screen()), "")
+        EXPECT_EQ(buffer.part(0, windowTop(at), cols, rows).differences(run.screen()), "")
             << run.why();
     }
     // After 4 moves down and 11 up the window is back at the top: the status texts, and the

@@ -46,5 +46,5 @@ Picture burstScreen(int rows) {
             colour = (colour + 1) % 16;
         }
     p.put(Cell{1, 24}, "Congrats, Press any key", white);
-    return p.window(0, 25 - rows, 80, rows);
+    return p.part(0, 25 - rows, 80, rows);
 }

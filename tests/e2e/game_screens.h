@@ -6,6 +6,14 @@
 #include "placements.h"
 #include "status_texts.h"
 
+// The glyphs the game's characters show as in code page 437.
+const uint32_t smileyGlyph = 0x263A;  // the player, character 1
+const uint32_t shadeGlyph = 0x2593;   // the gold burst, character 178
+
+const int grey = Picture::startForeground;  // the console's start colour
+const int yellow = 14;                      // the gold
+const int white = 15;                       // left set by the gold burst
+
 void drawStatus(Picture& p, Progress progress, int fg);
 void drawPlayer(Picture& p, Cell at, int fg);
 // The Enter listing, rows 4 to 9.

@@ -22,7 +22,7 @@ TEST(Resize, RepaintsTheBufferWhileTheGameWaits) {
     const Picture first = Picture::of(run.screen());
     // The cursor waits at column 1 of the row below the player, row 11: a small terminal's view
     // of the buffer starts at the top as long as that row is in it.
-    ASSERT_EQ(first.cursorY, 10);
+    ASSERT_EQ(first.cursorY(), 10);
     // Once grown to 100 x 30, the buffer stays that size.
     const Picture buffer = first.grown(100, 30);
 
@@ -138,7 +138,7 @@ TEST(Resize, ASmallTerminalPlaysTheSameGame) {
     ASSERT_EQ(large.screen().text(49, 0), "Score: 100");
     // The player on row 20, the cursor below it on row 21.
     ASSERT_EQ(largeLast.at(4, 19).glyph, 0x263Au);
-    ASSERT_EQ(largeLast.cursorY, 20);
+    ASSERT_EQ(largeLast.cursorY(), 20);
 
     Launch smallTerminal = gameLaunch(*clock);
     smallTerminal.cols = 50;

@@ -21,8 +21,8 @@ using Codes = std::vector<int>;
 const int X = 224;  // prefix of the keys that Windows reports as extended
 const int F = 0;    // prefix of the function keys
 
-// A decoder and the codes it has given so far, read off as _getch would after every read.
-struct Terminal {
+// Bytes fed to a decoder, and the codes a program calling _getch after every read has got so far.
+struct GetchReader {
     KeyDecoder decoder;
     KeyQueue queue;
     Codes codes;
@@ -66,7 +66,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name << ": " << printab
 
 // Feeds the input cut at the given offsets and checks where the decoder ends up.
 Codes decodeCut(const Case& c, const std::vector<size_t>& cuts) {
-    Terminal t;
+    GetchReader t;
     size_t from = 0;
     for (size_t cut : cuts) {
         t.send(c.input.substr(from, cut - from));
@@ -292,7 +292,7 @@ const Case characters[] = {
 INSTANTIATE_TEST_SUITE_P(Utf8, KeyDecoderCase, testing::ValuesIn(characters), caseName);
 
 TEST(KeyDecoder, LoneEscapeWaitsForThePause) {
-    Terminal t;
+    GetchReader t;
     EXPECT_FALSE(t.decoder.waiting());
     t.send("\033");
     EXPECT_TRUE(t.decoder.waiting());
@@ -322,7 +322,7 @@ class PausedInput : public testing::TestWithParam<PausedCase> {};
 TEST_P(PausedInput, BytesAfterAPauseStartAfresh) {
     const PausedCase& c = GetParam();
     for (bool byteByByte : {false, true}) {
-        Terminal t;
+        GetchReader t;
         for (size_t i = 0; i < c.parts.size(); ++i) {
             if (i > 0) t.pause();
             if (byteByByte) {
@@ -471,7 +471,7 @@ TEST(KeyDecoder, RandomInputGivesOnlyWholeKnownKeys) {
         if (random() % 8 == 0) pauses.insert(at);
     }
 
-    Terminal byteByByte;
+    GetchReader byteByByte;
     Tally tally;
     std::string fault;
     for (size_t i = 0; i < input.size() && fault.empty(); ++i) {
@@ -498,7 +498,7 @@ TEST(KeyDecoder, RandomInputGivesOnlyWholeKnownKeys) {
     EXPECT_GT(tally.escapes, 0u);
     EXPECT_GT(tally.characters, 0u);
 
-    Terminal inPieces;
+    GetchReader inPieces;
     size_t from = 0;
     for (size_t cut : cuts) {
         inPieces.send(input.substr(from, cut - from));

@@ -11,14 +11,7 @@
 #include <optional>
 #include <string>
 
-// A 1-based screen cell, as the game counts them.
-struct Cell {
-    int x;
-    int y;
-};
-
-inline bool operator==(Cell a, Cell b) { return a.x == b.x && a.y == b.y; }
-inline bool operator!=(Cell a, Cell b) { return !(a == b); }
+#include "cell.h"
 
 // The field the items lie on and the player is held in: columns 1 to 60, rows 1 to 20.
 const int fieldCols = 60;

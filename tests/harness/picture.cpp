@@ -3,7 +3,9 @@
 #include <sstream>
 
 Picture::Picture(int cols, int rows)
-    : cols_(cols), rows_(rows), cells_((size_t)(cols * rows), Look{' ', grey, 0}) {}
+    : cols_(cols),
+      rows_(rows),
+      cells_((size_t)(cols * rows), Look{' ', startForeground, startBackground}) {}
 
 Picture Picture::of(const VtermScreen& screen) {
     Picture p(screen.cols(), screen.rows());
@@ -11,14 +13,30 @@ Picture Picture::of(const VtermScreen& screen) {
         for (int x = 0; x < p.cols_; ++x)
             p.at(x, y) =
                 Look{screen.codePoint(x, y), screen.foreground(x, y), screen.background(x, y)};
+    p.cursorKnown_ = true;
+    p.cursorX_ = screen.cursorX();
+    p.cursorY_ = screen.cursorY();
     return p;
 }
 
-Picture Picture::window(int x0, int y0, int cols, int rows) const {
+Picture Picture::part(int x0, int y0, int cols, int rows) const {
     Picture p(cols, rows);
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < cols; ++x) p.at(x, y) = at(x0 + x, y0 + y);
+    p.cursorKnown_ = cursorKnown_;
+    p.cursorX_ = cursorX_ - x0;
+    p.cursorY_ = cursorY_ - y0;
     return p;
+}
+
+Picture Picture::grown(int cols, int rows) const {
+    Picture g(cols, rows);
+    for (int y = 0; y < rows_; ++y)
+        for (int x = 0; x < cols_; ++x) g.at(x, y) = at(x, y);
+    g.cursorKnown_ = cursorKnown_;
+    g.cursorX_ = cursorX_;
+    g.cursorY_ = cursorY_;
+    return g;
 }
 
 void Picture::put(Cell cell, const std::string& text, int fg) {
@@ -29,7 +47,7 @@ void Picture::put(Cell cell, const std::string& text, int fg) {
 void Picture::put(Cell cell, uint32_t glyph, int fg) {
     int x = cell.x - 1, y = cell.y - 1;
     if (x < 0 || y < 0 || x >= cols_ || y >= rows_) return;
-    at(x, y) = Look{glyph, fg, 0};
+    at(x, y) = Look{glyph, fg, startBackground};
 }
 
 std::string Picture::differences(const VtermScreen& screen) const {
@@ -58,12 +76,34 @@ std::string Picture::differences(const VtermScreen& screen) const {
     std::ostringstream all;
     all << count << " cells differ:\n"
         << d.str() << "wanted:\n"
-        << dump() << "shown:\n"
+        << text() << "shown:\n"
         << screen.dump();
     return all.str();
 }
 
-std::string Picture::dump() const {
+std::string Picture::differences(const Picture& o) const {
+    std::ostringstream d;
+    if (cols_ != o.cols_ || rows_ != o.rows_) {
+        d << "size " << cols_ << "x" << rows_ << " vs " << o.cols_ << "x" << o.rows_ << "\n";
+    } else {
+        int shown = 0;
+        for (int y = 0; y < rows_; ++y)
+            for (int x = 0; x < cols_; ++x)
+                if (!(at(x, y) == o.at(x, y)) && shown++ < 8)
+                    d << "cell (" << x << "," << y << "): U+" << std::hex << at(x, y).glyph
+                      << std::dec << " fg " << at(x, y).fg << " bg " << at(x, y).bg << " vs U+"
+                      << std::hex << o.at(x, y).glyph << std::dec << " fg " << o.at(x, y).fg
+                      << " bg " << o.at(x, y).bg << "\n";
+        bool cursorsKnown = cursorKnown_ && o.cursorKnown_;
+        if (cursorsKnown && (cursorX_ != o.cursorX_ || cursorY_ != o.cursorY_))
+            d << "cursor (" << cursorX_ << "," << cursorY_ << ") vs (" << o.cursorX_ << ","
+              << o.cursorY_ << ")\n";
+    }
+    if (d.str().empty()) return "";
+    return d.str() + "one:\n" + text() + "other:\n" + o.text();
+}
+
+std::string Picture::text() const {
     std::string s;
     for (int y = 0; y < rows_; ++y) {
         std::string row;
@@ -76,4 +116,16 @@ std::string Picture::dump() const {
         s += row + "\n";
     }
     return s;
+}
+
+std::string waitForPicture(PtySession& run, const Picture& want, milliseconds deadline) {
+    std::string difference;
+    if (run.waitFor(
+            [&](const VtermScreen& s) {
+                difference = want.differences(Picture::of(s));
+                return difference.empty();
+            },
+            deadline))
+        return "";
+    return difference.empty() ? run.why() : difference + run.why();
 }
