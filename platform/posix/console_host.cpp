@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ambiguous_width_query.h"
 #include "key_decoder.h"
 #include "renderer.h"
 #include "terminal.h"
@@ -52,6 +53,35 @@ void adoptTerminalSize() {
     ScreenBuffer& b = *theHost->buffer;
     b.growTo(cols, rows);
     b.setWindowSize(cols, rows);
+}
+
+// The terminal, as the question of its characters' width sees it.
+struct TerminalReplyLine final : ReplyLine {
+    bool send(const char* bytes, size_t count) override {
+        return terminal::writeOutput(bytes, count);
+    }
+    Read read(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) override {
+        switch (terminal::waitForInput(bytes, capacity, count, timeoutMs)) {
+        case terminal::Wait::Input: return Read::input;
+        case terminal::Wait::Timeout: return Read::timeout;
+        case terminal::Wait::Signal: return Read::signal;
+        case terminal::Wait::Closed: break;
+        }
+        return Read::closed;
+    }
+    long long nowMs() override { return terminal::monotonicMs(); }
+};
+
+// Whether the terminal draws ambiguous-width characters wide can only be asked of it, and
+// matters only for UTF-8 glyphs: without UTF-8 every glyph is a byte of ASCII or DEC Special
+// Graphics, one cell on every terminal. The answer comes with the keys, so only a terminal
+// that is also the keys' can be asked.
+void askWidthOfAmbiguousCharacters(TerminalAbilities& abilities) {
+    if (!abilities.utf8 || !terminal::outputAnswersWithKeys()) return;
+    TerminalReplyLine line;
+    if (!askAmbiguousWide(line, theHost->decoder, theHost->keys)) return;
+    abilities.ambiguousWide = true;
+    theHost->renderer = Renderer(abilities);
 }
 
 // One frame: the console window as it stands, brought to the terminal in a single write.
@@ -148,6 +178,7 @@ void startConsole() {
     if (terminal::outputIsTerminal()) {
         theHost->buffer = new ScreenBuffer(minimumWidth, minimumHeight);
         adoptTerminalSize();
+        askWidthOfAmbiguousCharacters(abilities);
         routeStandardOutput();
     }
     atexit(atExit);

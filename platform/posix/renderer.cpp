@@ -359,10 +359,16 @@ private:
     // The bytes of the glyph in the character set the terminal is in now; -1 when it needs
     // the other set.
     int glyphCostAsItStands(uint8_t ch) const {
-        if (abilities_.utf8) return cp437Utf8(ch).length;
+        if (abilities_.utf8) return utf8Glyph(ch).length;
         CharacterSet set = cp437Vt(ch).set;
         if (set == CharacterSet::either || (int)set == terminal_.characterSet) return 1;
         return -1;
+    }
+
+    // The UTF-8 form of a glyph, in one cell also where the terminal draws ambiguous-width
+    // characters wide.
+    const Utf8Glyph& utf8Glyph(uint8_t ch) const {
+        return abilities_.ambiguousWide ? cp437SingleWidthUtf8(ch) : cp437Utf8(ch);
     }
 
     // The glyph of an 8-bit character: its UTF-8 form, or on a terminal without UTF-8 its
@@ -370,7 +376,7 @@ private:
     // character set is designated only where a glyph needs the other one.
     void appendGlyph(uint8_t ch) {
         if (abilities_.utf8) {
-            const Utf8Glyph& g = cp437Utf8(ch);
+            const Utf8Glyph& g = utf8Glyph(ch);
             out_.append(g.bytes, g.length);
             return;
         }

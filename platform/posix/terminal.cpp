@@ -10,6 +10,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "terminfo_lookup.h"
@@ -231,6 +232,14 @@ void restore() {
 // itself its own while a job is stopped), so raw mode is set again whatever the flag says.
 void resume() {
     if (keyFd >= 0) makeRaw();
+}
+
+bool outputAnswersWithKeys() { return keyFd >= 0 && outputTerminal && !outputSeparate; }
+
+long long monotonicMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
 Size outputSize() {

@@ -39,6 +39,12 @@ void restore();
 // see coming.
 void resume();
 
+// Standard output is the terminal the keys come from, so that what it answers when asked comes
+// with the keys.
+bool outputAnswersWithKeys();
+// A clock that only goes forward, in milliseconds.
+long long monotonicMs();
+
 // The output terminal's size; 0 x 0 when it cannot be had.
 Size outputSize();
 

@@ -18,6 +18,10 @@ struct TerminalAbilities {
     // An erase paints the current background (back-colour erase). Otherwise erased cells take
     // the terminal's own background, so blanks are printed instead.
     bool backColourErase = true;
+    // It draws the characters of ambiguous East Asian width two cells wide (as CJK terminals
+    // may): every such glyph is then drawn as its nearest single-width form, so that each cell
+    // stays one cell. Not told by TERM or the locale: the terminal is asked at start.
+    bool ambiguousWide = false;
 };
 
 // What a terminfo entry says, as tigetstr, tigetnum and tigetflag give it.
