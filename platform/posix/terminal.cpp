@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -156,22 +157,65 @@ void raiseUncaught(int signalNumber) {
 }
 
 // The locale's character set, as terminal programs take it: LC_ALL, then LC_CTYPE, then
-// LANG. Asked of a locale object of its own, so that the program's locale (C, for the game's
-// printf) stays as it is.
+// LANG. Most names say it themselves ("C.UTF-8"), and a locale that is not installed here still
+// says by its name what the terminal speaks. Only a name that does not ("en_US") is asked of
+// the C library, in a locale object of its own, so that the program's locale (C, for the
+// game's printf) stays as it is: loading a locale maps its files and the character set
+// converters' cache, which costs the program some tens of KiB for as long as it runs.
 bool localeIsUtf8() {
-    locale_t asked = newlocale(LC_CTYPE_MASK, "", (locale_t)0);
-    if (asked) {
-        bool utf8 = namesUtf8(nl_langinfo_l(CODESET, asked));
-        freelocale(asked);
-        return utf8;
-    }
-    // A locale that is not installed here: its name still says what the terminal speaks.
     const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    const char* name = nullptr;
     for (const char* variable : variables) {
-        const char* name = getenv(variable);
-        if (name && *name) return namesUtf8(name);
+        name = getenv(variable);
+        if (name && *name) break;
     }
-    return false;
+    if (!name || !*name) return false;  // the C locale
+    switch (charsetNamedBy(name)) {
+    case LocaleCharset::utf8: return true;
+    case LocaleCharset::other: return false;
+    case LocaleCharset::unnamed: break;
+    }
+    locale_t asked = newlocale(LC_CTYPE_MASK, "", (locale_t)0);
+    if (!asked) return false;
+    bool utf8 = namesUtf8(nl_langinfo_l(CODESET, asked));
+    freelocale(asked);
+    return utf8;
+}
+
+// The terminal's terminfo entry, read by a child process of ours: what reading the database
+// touches (libtinfo's code and the C library's it calls, a buffer of tens of KiB on the stack,
+// the entry and its search paths on the heap) would stay resident in the program for as long
+// as it runs, for three facts; in the child it goes when the child ends. Read here where there
+// can be no child.
+bool lookUpTerminfoApart(const char* type, TerminfoEntry* entry) {
+    int answer[2];
+    if (pipe(answer) != 0) return lookUpTerminfo(type, outputFd, entry);
+    pid_t child = fork();
+    if (child < 0) {
+        close(answer[0]);
+        close(answer[1]);
+        return lookUpTerminfo(type, outputFd, entry);
+    }
+    if (child == 0) {
+        close(answer[0]);
+        TerminfoEntry found;
+        if (lookUpTerminfo(type, outputFd, &found)) {
+            ssize_t ignored = write(answer[1], &found, sizeof found);
+            (void)ignored;
+        }
+        _exit(0);
+    }
+    close(answer[1]);
+    TerminfoEntry found;
+    ssize_t got;
+    do {
+        got = read(answer[0], &found, sizeof found);
+    } while (got < 0 && errno == EINTR);
+    close(answer[0]);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    if (got != (ssize_t)sizeof found) return false;
+    *entry = found;
+    return true;
 }
 
 }  // namespace
@@ -186,7 +230,7 @@ const char* outputType() {
 TerminalAbilities describeOutput() {
     const char* type = outputType();
     TerminfoEntry entry;
-    bool listed = *type && lookUpTerminfo(type, outputFd, &entry);
+    bool listed = *type && lookUpTerminfoApart(type, &entry);
     return abilitiesOf(type, listed ? &entry : nullptr, localeIsUtf8());
 }
 

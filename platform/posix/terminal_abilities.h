@@ -42,6 +42,12 @@ TerminalAbilities abilitiesOf(const char* term, const TerminfoEntry* entry, bool
 // "en_US.UTF-8", names UTF-8.
 bool namesUtf8(const char* name);
 
+// What a locale's name (LC_ALL, LC_CTYPE or LANG) says of its character set by itself: UTF-8
+// ("C.UTF-8", "de_DE.utf8@euro"), another ("C", "POSIX", "en_US.ISO-8859-15"), or nothing
+// ("en_US", "de_DE@euro"), where only the installed locale knows.
+enum class LocaleCharset { utf8, other, unnamed };
+LocaleCharset charsetNamedBy(const char* localeName);
+
 }  // namespace host
 
 #endif
