@@ -5,7 +5,9 @@
 namespace host {
 
 const char ambiguousWidthQuestion[] = "\r\xe2\x96\x93\x1b[6n";
-const char ambiguousWidthErase[] = "\r\x1b[K";
+// Two blanks, over the one cell or the two that ▓ took; not an erase (ESC [ K), which the host
+// sends no terminal without back-colour erase.
+const char ambiguousWidthErase[] = "\r  \r";
 
 namespace {
 

@@ -22,8 +22,9 @@ namespace host {
 const int ambiguousWidthWaitMs = 150;
 
 // What is sent: back to the start of the row, ▓, where is the cursor now? Then, answered or
-// not, the row start is erased again: the cursor's row at start is the fresh line a shell
-// gives a command, blank, and it is blank again after.
+// not, the row start is blanked again, in the terminal's own colours (none has been set yet):
+// the cursor's row at start is the fresh line a shell gives a command, blank, and it is blank
+// again after.
 extern const char ambiguousWidthQuestion[];
 extern const char ambiguousWidthErase[];
 

@@ -206,13 +206,15 @@ bool lookUpTerminfoApart(const char* type, TerminfoEntry* entry) {
         _exit(0);
     }
     close(answer[1]);
+    // The child's end first, then its answer, which the pipe holds by then: a process blocked
+    // reading looks like one waiting for input from outside, which this is not.
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
     TerminfoEntry found;
     ssize_t got;
     do {
         got = read(answer[0], &found, sizeof found);
     } while (got < 0 && errno == EINTR);
     close(answer[0]);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
     if (got != (ssize_t)sizeof found) return false;
     *entry = found;
     return true;

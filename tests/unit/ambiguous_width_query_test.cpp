@@ -119,8 +119,8 @@ TEST_P(Question, AnswerKeysAndTheTerminalLeftAsItWas) {
     EXPECT_EQ(host::askAmbiguousWide(terminal, decoder, queue), c.wide);
     EXPECT_EQ(terminal.nowMs(), c.waitedMs) << "time the question took";
     EXPECT_FALSE(terminal.badWait) << "a wait longer than the question's bound";
-    // The question, then the row start erased again, whatever came back.
-    EXPECT_EQ(terminal.sent, std::string("\r\xe2\x96\x93\x1b[6n") + "\r\x1b[K");
+    // The question, then the row start blanked again, whatever came back.
+    EXPECT_EQ(terminal.sent, std::string("\r\xe2\x96\x93\x1b[6n") + "\r  \r");
 
     std::string later = terminal.rest();
     decoder.feed(reinterpret_cast<const uint8_t*>(later.data()), later.size(), queue);
