@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -185,39 +186,35 @@ bool localeIsUtf8() {
 // The terminal's terminfo entry, read by a child process of ours: what reading the database
 // touches (libtinfo's code and the C library's it calls, a buffer of tens of KiB on the stack,
 // the entry and its search paths on the heap) would stay resident in the program for as long
-// as it runs, for three facts; in the child it goes when the child ends. Read here where there
-// can be no child.
+// as it runs, for three facts; in the child it goes when the child ends. The child leaves them
+// in a page shared with it, so that the program's own reads and writes stay those of its
+// terminal. Read here where there can be no child.
 bool lookUpTerminfoApart(const char* type, TerminfoEntry* entry) {
-    int answer[2];
-    if (pipe(answer) != 0) return lookUpTerminfo(type, outputFd, entry);
+    struct Answer {
+        bool listed;
+        TerminfoEntry entry;
+    };
+    void* shared =
+        mmap(nullptr, sizeof(Answer), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return lookUpTerminfo(type, outputFd, entry);
+    Answer* answer = static_cast<Answer*>(shared);
+    answer->listed = false;
     pid_t child = fork();
-    if (child < 0) {
-        close(answer[0]);
-        close(answer[1]);
-        return lookUpTerminfo(type, outputFd, entry);
-    }
     if (child == 0) {
-        close(answer[0]);
-        TerminfoEntry found;
-        if (lookUpTerminfo(type, outputFd, &found)) {
-            ssize_t ignored = write(answer[1], &found, sizeof found);
-            (void)ignored;
-        }
+        answer->listed = lookUpTerminfo(type, outputFd, &answer->entry);
         _exit(0);
     }
-    close(answer[1]);
-    // The child's end first, then its answer, which the pipe holds by then: a process blocked
-    // reading looks like one waiting for input from outside, which this is not.
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
-    TerminfoEntry found;
-    ssize_t got;
-    do {
-        got = read(answer[0], &found, sizeof found);
-    } while (got < 0 && errno == EINTR);
-    close(answer[0]);
-    if (got != (ssize_t)sizeof found) return false;
-    *entry = found;
-    return true;
+    bool listed;
+    if (child < 0) {
+        listed = lookUpTerminfo(type, outputFd, entry);
+    } else {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+        listed = WIFEXITED(status) && WEXITSTATUS(status) == 0 && answer->listed;
+        if (listed) *entry = answer->entry;
+    }
+    munmap(shared, sizeof(Answer));
+    return listed;
 }
 
 }  // namespace
