@@ -61,7 +61,7 @@ struct TerminalReplyLine final : ReplyLine {
         return terminal::writeOutput(bytes, count);
     }
     Read read(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) override {
-        switch (terminal::waitForInput(bytes, capacity, count, timeoutMs)) {
+        switch (terminal::waitForAnswer(bytes, capacity, count, timeoutMs)) {
         case terminal::Wait::Input: return Read::input;
         case terminal::Wait::Timeout: return Read::timeout;
         case terminal::Wait::Signal: return Read::signal;

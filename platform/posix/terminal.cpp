@@ -310,6 +310,10 @@ bool writeOutput(const char* bytes, size_t count) {
 }
 
 Wait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) {
+    return waitForAnswer(bytes, capacity, count, timeoutMs);
+}
+
+Wait waitForAnswer(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) {
     *count = 0;
     pollfd fds[2] = {{keyFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
     int ready = poll(fds, wakePipe[0] >= 0 ? 2 : 1, timeoutMs);
