@@ -190,6 +190,7 @@ bool localeIsUtf8() {
 // in a page shared with it, so that the program's own reads and writes stay those of its
 // terminal. Read here where there can be no child.
 bool lookUpTerminfoApart(const char* type, TerminfoEntry* entry) {
+    if (!terminfoBuiltIn) return false;
     struct Answer {
         bool listed;
         TerminfoEntry entry;
