@@ -147,7 +147,9 @@ std::vector<std::string> filesStartingWith(const std::string& dir, const std::st
 bool profileParts(const Launch& launch, const std::string& until,
                   const std::vector<ScriptKey>& keys, const std::string& dir,
                   const std::string& name, std::vector<long long>* parts, std::string* error) {
-    const std::string out = dir + "/" + name + ".callgrind";
+    // The profile of the process started, by its pid: a child it forks (the game reads its
+    // terminfo entry in one) runs on under callgrind and writes a profile of its own.
+    const std::string out = dir + "/" + name + ".callgrind.%p";
     Launch profiled = launch;
     profiled.argv = {VALGRIND_PROGRAM, "--tool=callgrind", "--dump-before=" + until,
                      "--callgrind-out-file=" + out};
@@ -163,7 +165,12 @@ bool profileParts(const Launch& launch, const std::string& until,
         *error = ran ? describeEnd(profiled, run) : run.why();
         return false;
     }
-    std::vector<std::string> files = filesStartingWith(dir, name + ".callgrind");
+    const std::string ours = name + ".callgrind." + std::to_string(run.pid());
+    std::vector<std::string> files;
+    for (const std::string& f : filesStartingWith(dir, ours)) {
+        char after = f.size() > dir.size() + 1 + ours.size() ? f[dir.size() + 1 + ours.size()] : 0;
+        if (after == 0 || after == '.') files.push_back(f);
+    }
     parts->assign(files.size(), -1);
     for (const std::string& f : files) {
         std::string text = readFile(f);

@@ -5,6 +5,12 @@ namespace host {
 ConsoleCore::ConsoleCore(const TerminalAbilities& abilities, TerminalPort& port)
     : port_(port), renderer_(abilities) {}
 
+void ConsoleCore::askAmbiguousWidth(ReplyLine& line, TerminalAbilities abilities) {
+    if (!askAmbiguousWide(line, decoder_, keys_)) return;
+    abilities.ambiguousWide = true;
+    renderer_ = Renderer(abilities);
+}
+
 void ConsoleCore::present() {
     if (!buffer_ || terminalGone_) return;
     ScreenBuffer& b = *buffer_;

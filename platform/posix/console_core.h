@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "ambiguous_width_query.h"
 #include "input_wait.h"
 #include "key_decoder.h"
 #include "key_queue.h"
@@ -45,6 +46,11 @@ public:
     // not a terminal), and then console calls fail and nothing is drawn.
     ScreenBuffer* screen() { return buffer_; }
     void setScreen(ScreenBuffer* buffer) { buffer_ = buffer; }
+
+    // Asks the terminal over `line` whether it draws ambiguous-width characters wide, and
+    // draws them in their single-width forms from then on where it does. Keys typed meanwhile
+    // are queued in order; the answer is never a key.
+    void askAmbiguousWidth(ReplyLine& line, TerminalAbilities abilities);
 
     // One frame: the console window as it stands, brought to the terminal in a single write.
     void present();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "ambiguous_width_query.h"
 #include "console_core.h"
 #include "renderer.h"
 #include "terminal.h"
@@ -58,6 +59,33 @@ void adoptTerminalSize() {
     ScreenBuffer& b = *theHost->screen();
     b.growTo(cols, rows);
     b.setWindowSize(cols, rows);
+}
+
+// The terminal, as the question of its characters' width sees it.
+struct TerminalReplyLine final : ReplyLine {
+    bool send(const char* bytes, size_t count) override {
+        return terminal::writeOutput(bytes, count);
+    }
+    Read read(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) override {
+        switch (terminal::waitForAnswer(bytes, capacity, count, timeoutMs)) {
+        case terminal::Wait::Input: return Read::input;
+        case terminal::Wait::Timeout: return Read::timeout;
+        case terminal::Wait::Signal: return Read::signal;
+        case terminal::Wait::Closed: break;
+        }
+        return Read::closed;
+    }
+    long long nowMs() override { return terminal::monotonicMs(); }
+};
+
+// Whether the terminal draws ambiguous-width characters wide can only be asked of it, and
+// matters only for UTF-8 glyphs: without UTF-8 every glyph is a byte of ASCII or DEC Special
+// Graphics, one cell on every terminal. The answer comes with the keys, so only a terminal
+// that is also the keys' can be asked.
+void askWidthOfAmbiguousCharacters(const TerminalAbilities& abilities) {
+    if (!abilities.utf8 || !terminal::outputAnswersWithKeys()) return;
+    TerminalReplyLine line;
+    theHost->askAmbiguousWidth(line, abilities);
 }
 
 void repaintAll() {
@@ -132,6 +160,7 @@ void startConsole() {
     if (terminal::outputIsTerminal()) {
         theHost->setScreen(new ScreenBuffer(minimumWidth, minimumHeight));
         adoptTerminalSize();
+        askWidthOfAmbiguousCharacters(abilities);
         routeStandardOutput();
     }
     atexit(atExit);

@@ -80,6 +80,64 @@ const Fallback fallbacks[256] = {
     {'f', D}, {'~', D}, {'~', D}, {'v', A}, {'n', A},  {'2', A}, {'#', A}, {' ', A},   // 0xF8
 };
 
+// The ranges of ambiguous East Asian Width, as Unicode lists them, in the blocks that code
+// page 437's glyphs come from (Latin-1, Greek, punctuation, arrows, maths, box drawing,
+// blocks, shapes, symbols): enough to tell every glyph of the table above, not the whole of
+// Unicode's list.
+struct Range {
+    uint16_t first;
+    uint16_t last;
+};
+const Range ambiguousRanges[] = {
+    {0x00A1, 0x00A1}, {0x00A4, 0x00A4}, {0x00A7, 0x00A8}, {0x00AA, 0x00AA}, {0x00AD, 0x00AE},
+    {0x00B0, 0x00B4}, {0x00B6, 0x00BA}, {0x00BC, 0x00BF}, {0x00C6, 0x00C6}, {0x00D0, 0x00D0},
+    {0x00D7, 0x00D8}, {0x00DE, 0x00E1}, {0x00E6, 0x00E6}, {0x00E8, 0x00EA}, {0x00EC, 0x00ED},
+    {0x00F0, 0x00F0}, {0x00F2, 0x00F3}, {0x00F7, 0x00FA}, {0x00FC, 0x00FC}, {0x00FE, 0x00FE},
+    {0x0391, 0x03A1}, {0x03A3, 0x03A9}, {0x03B1, 0x03C1}, {0x03C3, 0x03C9}, {0x2010, 0x2010},
+    {0x2013, 0x2016}, {0x2018, 0x2019}, {0x201C, 0x201D}, {0x2020, 0x2022}, {0x2024, 0x2027},
+    {0x2030, 0x2030}, {0x2032, 0x2033}, {0x2035, 0x2035}, {0x203B, 0x203B}, {0x203E, 0x203E},
+    {0x2074, 0x2074}, {0x207F, 0x207F}, {0x2081, 0x2084}, {0x2190, 0x2199}, {0x21B8, 0x21B9},
+    {0x21D2, 0x21D2}, {0x21D4, 0x21D4}, {0x2200, 0x2200}, {0x2202, 0x2203}, {0x2207, 0x2208},
+    {0x220B, 0x220B}, {0x220F, 0x220F}, {0x2211, 0x2211}, {0x2215, 0x2215}, {0x221A, 0x221A},
+    {0x221D, 0x2220}, {0x2223, 0x2223}, {0x2225, 0x2225}, {0x2227, 0x222C}, {0x222E, 0x222E},
+    {0x2234, 0x2237}, {0x223C, 0x223D}, {0x2248, 0x2248}, {0x224C, 0x224C}, {0x2252, 0x2252},
+    {0x2260, 0x2261}, {0x2264, 0x2267}, {0x226A, 0x226B}, {0x226E, 0x226F}, {0x2282, 0x2283},
+    {0x2286, 0x2287}, {0x2295, 0x2295}, {0x2299, 0x2299}, {0x22A5, 0x22A5}, {0x22BF, 0x22BF},
+    {0x2312, 0x2312}, {0x2500, 0x254B}, {0x2550, 0x2573}, {0x2580, 0x258F}, {0x2592, 0x2595},
+    {0x25A0, 0x25A1}, {0x25A3, 0x25A9}, {0x25B2, 0x25B3}, {0x25B6, 0x25B7}, {0x25BC, 0x25BD},
+    {0x25C0, 0x25C1}, {0x25C6, 0x25C8}, {0x25CB, 0x25CB}, {0x25CE, 0x25D1}, {0x25E2, 0x25E5},
+    {0x25EF, 0x25EF}, {0x2605, 0x2606}, {0x2609, 0x2609}, {0x260E, 0x260F}, {0x261C, 0x261C},
+    {0x261E, 0x261E}, {0x2640, 0x2640}, {0x2642, 0x2642}, {0x2660, 0x2661}, {0x2663, 0x2665},
+    {0x2667, 0x266A}, {0x266C, 0x266D}, {0x266F, 0x266F},
+};
+
+// Where the nearest single-width form is not the ASCII one of the table above but stood in
+// DEC Special Graphics: what stands for the glyph on a terminal that draws ambiguous-width
+// characters wide. The lines are told apart by their DEC byte below.
+struct SingleWidth {
+    uint8_t ch;
+    uint16_t codePoint;
+};
+const SingleWidth singleWidthForDec[] = {
+    {0x07, 'o'},                  // bullet
+    {0xB1, 0x2591},               // medium and dark shade: the light shade, the one of single width
+    {0xB2, 0x2591}, {0xDB, '#'},  // the blocks
+    {0xDC, '#'},    {0xDD, '#'}, {0xDF, '#'}, {0xE3, 'n'},  // pi
+    {0xF1, '+'},                                            // plus-minus
+    {0xF2, '>'},                                            // greater-than or equal
+    {0xF3, '<'},                                            // less-than or equal
+    {0xF8, 'o'},                                            // degree
+    {0xFA, '.'},                                            // middle dot
+};
+
+// A line of DEC Special Graphics as ASCII draws it: vertical, horizontal, or a corner or a
+// crossing.
+char asciiLine(char decByte) {
+    if (decByte == 'x') return '|';
+    if (decByte == 'q') return '-';
+    return '+';
+}
+
 Utf8Glyph encode(uint32_t cp) {
     Utf8Glyph g = {0, {0, 0, 0}};
     if (cp < 0x80) {
@@ -118,7 +176,34 @@ struct Utf8Table {
     }
 };
 
+uint32_t singleWidthCodePoint(uint8_t ch) {
+    if (!ambiguousWidth(glyphs[ch])) return glyphs[ch];
+    const Fallback& f = fallbacks[ch];
+    if (f.set == A) return (unsigned char)f.byte;
+    for (const SingleWidth& s : singleWidthForDec)
+        if (s.ch == ch) return s.codePoint;
+    return (unsigned char)asciiLine(f.byte);
+}
+
+struct SingleWidthTable {
+    Utf8Glyph glyph[256];
+    SingleWidthTable() {
+        for (int i = 0; i < 256; ++i) glyph[i] = encode(singleWidthCodePoint((uint8_t)i));
+    }
+};
+
 }  // namespace
+
+bool ambiguousWidth(uint32_t codePoint) {
+    for (const Range& r : ambiguousRanges)
+        if (codePoint >= r.first && codePoint <= r.last) return true;
+    return false;
+}
+
+const Utf8Glyph& cp437SingleWidthUtf8(uint8_t ch) {
+    static const SingleWidthTable table;
+    return table.glyph[ch];
+}
 
 uint32_t cp437ToUnicode(uint8_t ch) { return glyphs[ch]; }
 

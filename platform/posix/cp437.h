@@ -17,6 +17,19 @@ struct Utf8Glyph {
 };
 const Utf8Glyph& cp437Utf8(uint8_t ch);
 
+// Whether a code point's East Asian Width is ambiguous ("A" in Unicode's East Asian Width
+// property), as far as the blocks that code page 437's glyphs come from: a terminal may draw such
+// a character one cell wide or two (CJK terminals, xterm -cjk_width). ☺ (U+263A) is not one;
+// ▓ (U+2593), the box drawing, most Greek and maths glyphs and some accented letters are.
+bool ambiguousWidth(uint32_t codePoint);
+
+// The glyph's UTF-8 form on a terminal that draws ambiguous-width characters two cells wide:
+// the glyph itself where its width is not ambiguous, otherwise its nearest of single width:
+// the light shade ░ for the darker ones, an ASCII character for the others. Never a DEC
+// Special Graphics one: a terminal in UTF-8 draws those as the Unicode characters they stand
+// for, with the same ambiguous width (xterm -cjk_width draws them two cells wide).
+const Utf8Glyph& cp437SingleWidthUtf8(uint8_t ch);
+
 // The 8-bit character whose glyph is the code point, or -1 where code page 437 has none.
 int cp437FromUnicode(uint32_t codePoint);
 

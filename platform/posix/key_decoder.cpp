@@ -194,6 +194,9 @@ const int linuxFunctionKeyCount = sizeof linuxFunctionKeys / sizeof linuxFunctio
 // Parameters are numbers; one this large names no key, and stopping there keeps it in range.
 const uint16_t paramCap = 1000;
 
+// A cursor position report: ESC [ row ; column R.
+const uint8_t cursorReportFinal = 'R';
+
 // An X10 mouse report, ESC [ M, carries its button and position as three raw bytes.
 const uint8_t mouseReportBytes = 3;
 
@@ -236,6 +239,18 @@ bool KeyDecoder::waiting() const { return stage_ != Stage::ground; }
 void KeyDecoder::timeout(KeyQueue& keys) {
     if (stage_ == Stage::escape) push(single(escapeKey), keys);
     stage_ = Stage::ground;
+}
+
+void KeyDecoder::expectCursorReport() {
+    reportAwaited_ = true;
+    reportTaken_ = false;
+}
+
+bool KeyDecoder::cursorReport(int* row, int* column) const {
+    if (!reportTaken_) return false;
+    *row = reportRow_;
+    *column = reportColumn_;
+    return true;
 }
 
 void KeyDecoder::decode(uint8_t byte, KeyQueue& keys) {
@@ -343,6 +358,13 @@ void KeyDecoder::finishSequence(uint8_t final, KeyQueue& keys) {
             rawBytesLeft_ = mouseReportBytes;
             return;
         }
+    }
+    if (reportAwaited_ && intro_ == '[' && final == cursorReportFinal && paramCount_ == 2) {
+        reportAwaited_ = false;
+        reportTaken_ = true;
+        reportRow_ = params_[0];
+        reportColumn_ = params_[1];
+        return;
     }
     int number = paramCount_ > 0 ? params_[0] : 0;
     int modifierParam = paramCount_ > 1 ? params_[1] : 0;

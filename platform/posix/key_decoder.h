@@ -28,6 +28,14 @@ public:
     // sequence cut short is dropped.
     void timeout(KeyQueue& keys);
 
+    // The terminal has been asked where its cursor is (ESC [ 6 n): the next ESC [ row ; col R
+    // is its answer, never a key, however late it comes. The answer has the form of F3 with a
+    // modifier (ESC [ 1 ; 2 R is Shift+F3): one such key pressed before the answer comes is
+    // taken for it, and the answer that follows is then F3, which the program has no use for.
+    void expectCursorReport();
+    // The answer, once it has come: true, with its row and column (from 1).
+    bool cursorReport(int* row, int* column) const;
+
 private:
     // More parameters than any key sequence has make the sequence one to drop.
     static const int maxParams = 2;
@@ -61,6 +69,11 @@ private:
     uint32_t minCodePoint_ = 0;   // below this the encoding was overlong
     uint8_t utf8Left_ = 0;        // continuation bytes still to come
     bool dropCharacter_ = false;  // it follows an ESC: Alt with a character, which has no code
+    // The cursor position report asked for, and what it said.
+    bool reportAwaited_ = false;
+    bool reportTaken_ = false;
+    uint16_t reportRow_ = 0;
+    uint16_t reportColumn_ = 0;
 };
 
 }  // namespace host

@@ -4,6 +4,8 @@
 
 namespace host {
 
+const bool terminfoBuiltIn = false;
+
 bool lookUpTerminfo(const char*, int, TerminfoEntry*) { return false; }
 
 }  // namespace host

@@ -98,6 +98,7 @@ private:
     void sendHorizontal(const Horizontal& h, int from, int to, int y);
 
     int glyphCostAsItStands(uint8_t ch) const;
+    const Utf8Glyph& utf8Glyph(uint8_t ch) const;
     void appendGlyph(uint8_t ch);
     void setColours(int fg, int bg);
     void print(int x, int y, const Cell& c);
@@ -279,10 +280,16 @@ void Renderer::Frame::sendHorizontal(const Horizontal& h, int from, int to, int 
 // The bytes of the glyph in the character set the terminal is in now; -1 when it needs the
 // other set.
 inline int Renderer::Frame::glyphCostAsItStands(uint8_t ch) const {
-    if (abilities_.utf8) return cp437Utf8(ch).length;
+    if (abilities_.utf8) return utf8Glyph(ch).length;
     CharacterSet set = cp437Vt(ch).set;
     if (set == CharacterSet::either || (int)set == pen_.characterSet) return 1;
     return -1;
+}
+
+// The UTF-8 form of a glyph, in one cell also where the terminal draws ambiguous-width
+// characters wide.
+inline const Utf8Glyph& Renderer::Frame::utf8Glyph(uint8_t ch) const {
+    return abilities_.ambiguousWide ? cp437SingleWidthUtf8(ch) : cp437Utf8(ch);
 }
 
 // The glyph of an 8-bit character: its UTF-8 form, or on a terminal without UTF-8 its nearest
@@ -290,7 +297,7 @@ inline int Renderer::Frame::glyphCostAsItStands(uint8_t ch) const {
 // designated only where a glyph needs the other one.
 inline void Renderer::Frame::appendGlyph(uint8_t ch) {
     if (abilities_.utf8) {
-        const Utf8Glyph& g = cp437Utf8(ch);
+        const Utf8Glyph& g = utf8Glyph(ch);
         out_.append(g.bytes, g.length);
         return;
     }

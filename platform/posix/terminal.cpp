@@ -9,7 +9,10 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "terminfo_lookup.h"
@@ -155,22 +158,64 @@ void raiseUncaught(int signalNumber) {
 }
 
 // The locale's character set, as terminal programs take it: LC_ALL, then LC_CTYPE, then
-// LANG. Asked of a locale object of its own, so that the program's locale (C, for the game's
-// printf) stays as it is.
+// LANG. Most names say it themselves ("C.UTF-8"), and a locale that is not installed here still
+// says by its name what the terminal speaks. Only a name that does not ("en_US") is asked of
+// the C library, in a locale object of its own, so that the program's locale (C, for the
+// game's printf) stays as it is: loading a locale maps its files and the character set
+// converters' cache, which costs the program some tens of KiB for as long as it runs.
 bool localeIsUtf8() {
-    locale_t asked = newlocale(LC_CTYPE_MASK, "", (locale_t)0);
-    if (asked) {
-        bool utf8 = namesUtf8(nl_langinfo_l(CODESET, asked));
-        freelocale(asked);
-        return utf8;
-    }
-    // A locale that is not installed here: its name still says what the terminal speaks.
     const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    const char* name = nullptr;
     for (const char* variable : variables) {
-        const char* name = getenv(variable);
-        if (name && *name) return namesUtf8(name);
+        name = getenv(variable);
+        if (name && *name) break;
     }
-    return false;
+    if (!name || !*name) return false;  // the C locale
+    switch (charsetNamedBy(name)) {
+    case LocaleCharset::utf8: return true;
+    case LocaleCharset::other: return false;
+    case LocaleCharset::unnamed: break;
+    }
+    locale_t asked = newlocale(LC_CTYPE_MASK, "", (locale_t)0);
+    if (!asked) return false;
+    bool utf8 = namesUtf8(nl_langinfo_l(CODESET, asked));
+    freelocale(asked);
+    return utf8;
+}
+
+// The terminal's terminfo entry, read by a child process of ours: what reading the database
+// touches (libtinfo's code and the C library's it calls, a buffer of tens of KiB on the stack,
+// the entry and its search paths on the heap) would stay resident in the program for as long
+// as it runs, for three facts; in the child it goes when the child ends. The child leaves them
+// in a page shared with it, so that the program's own reads and writes stay those of its
+// terminal. Read here where there can be no child.
+bool lookUpTerminfoApart(const char* type, TerminfoEntry* entry) {
+    if (!terminfoBuiltIn) return false;
+    struct Answer {
+        bool listed;
+        TerminfoEntry entry;
+    };
+    void* shared =
+        mmap(nullptr, sizeof(Answer), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return lookUpTerminfo(type, outputFd, entry);
+    Answer* answer = static_cast<Answer*>(shared);
+    answer->listed = false;
+    pid_t child = fork();
+    if (child == 0) {
+        answer->listed = lookUpTerminfo(type, outputFd, &answer->entry);
+        _exit(0);
+    }
+    bool listed;
+    if (child < 0) {
+        listed = lookUpTerminfo(type, outputFd, entry);
+    } else {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+        listed = WIFEXITED(status) && WEXITSTATUS(status) == 0 && answer->listed;
+        if (listed) *entry = answer->entry;
+    }
+    munmap(shared, sizeof(Answer));
+    return listed;
 }
 
 }  // namespace
@@ -185,7 +230,7 @@ const char* outputType() {
 TerminalAbilities describeOutput() {
     const char* type = outputType();
     TerminfoEntry entry;
-    bool listed = *type && lookUpTerminfo(type, outputFd, &entry);
+    bool listed = *type && lookUpTerminfoApart(type, &entry);
     return abilitiesOf(type, listed ? &entry : nullptr, localeIsUtf8());
 }
 
@@ -233,6 +278,14 @@ void resume() {
     if (keyFd >= 0) makeRaw();
 }
 
+bool outputAnswersWithKeys() { return keyFd >= 0 && outputTerminal && !outputSeparate; }
+
+long long monotonicMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
 Size outputSize() {
     winsize ws;
     if (!outputTerminal || ioctl(outputFd, TIOCGWINSZ, &ws) != 0) return Size{0, 0};
@@ -258,6 +311,10 @@ bool writeOutput(const char* bytes, size_t count) {
 }
 
 Wait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) {
+    return waitForAnswer(bytes, capacity, count, timeoutMs);
+}
+
+Wait waitForAnswer(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) {
     *count = 0;
     pollfd fds[2] = {{keyFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
     int ready = poll(fds, wakePipe[0] >= 0 ? 2 : 1, timeoutMs);

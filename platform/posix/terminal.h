@@ -40,6 +40,12 @@ void restore();
 // see coming.
 void resume();
 
+// Standard output is the terminal the keys come from, so that what it answers when asked comes
+// with the keys.
+bool outputAnswersWithKeys();
+// A clock that only goes forward, in milliseconds.
+long long monotonicMs();
+
 // The output terminal's size; 0 x 0 when it cannot be had.
 Size outputSize();
 
@@ -51,6 +57,10 @@ using Wait = InputWait;
 // Waits up to timeoutMs (-1: for ever) for key bytes or a signal; Input stores what could be
 // read (at least one byte) in bytes and *count. Closed: the terminal has gone away.
 Wait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs);
+// The same wait, for the terminal's answer to a question at start rather than for a key: a
+// function of its own, so that a profile split at each wait for a key (the benchmark's) is not
+// split there too.
+Wait waitForAnswer(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs);
 
 // Signals recorded by the handlers, taken one at a time by the main flow.
 enum class Event { None, Terminate, Suspend, Continue, Resize };

@@ -26,6 +26,14 @@ bool namesUtf8(const char* name) {
     return isUtf8Word(codeset, length);
 }
 
+LocaleCharset charsetNamedBy(const char* localeName) {
+    if (!localeName || !*localeName) return LocaleCharset::unnamed;
+    if (strcmp(localeName, "C") == 0 || strcmp(localeName, "POSIX") == 0)
+        return LocaleCharset::other;
+    if (!strchr(localeName, '.')) return LocaleCharset::unnamed;
+    return namesUtf8(localeName) ? LocaleCharset::utf8 : LocaleCharset::other;
+}
+
 TerminalAbilities abilitiesOf(const char* term, const TerminfoEntry* entry, bool utf8) {
     TerminalAbilities a;
     a.utf8 = utf8;

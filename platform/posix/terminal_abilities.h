@@ -18,6 +18,10 @@ struct TerminalAbilities {
     // An erase paints the current background (back-colour erase). Otherwise erased cells take
     // the terminal's own background, so blanks are printed instead.
     bool backColourErase = true;
+    // It draws the characters of ambiguous East Asian width two cells wide (as CJK terminals
+    // may): every such glyph is then drawn as its nearest single-width form, so that each cell
+    // stays one cell. Not told by TERM or the locale: the terminal is asked at start.
+    bool ambiguousWide = false;
 };
 
 // What a terminfo entry says, as tigetstr, tigetnum and tigetflag give it.
@@ -37,6 +41,12 @@ TerminalAbilities abilitiesOf(const char* term, const TerminfoEntry* entry, bool
 // Whether a character set name, as nl_langinfo(CODESET) gives it, or a locale name such as
 // "en_US.UTF-8", names UTF-8.
 bool namesUtf8(const char* name);
+
+// What a locale's name (LC_ALL, LC_CTYPE or LANG) says of its character set by itself: UTF-8
+// ("C.UTF-8", "de_DE.utf8@euro"), another ("C", "POSIX", "en_US.ISO-8859-15"), or nothing
+// ("en_US", "de_DE@euro"), where only the installed locale knows.
+enum class LocaleCharset { utf8, other, unnamed };
+LocaleCharset charsetNamedBy(const char* localeName);
 
 }  // namespace host
 

@@ -7,6 +7,8 @@
 
 namespace host {
 
+const bool terminfoBuiltIn = true;
+
 bool lookUpTerminfo(const char* term, int fd, TerminfoEntry* entry) {
     int error = 0;
     // With a place for the error, a missing entry is reported there rather than printed.

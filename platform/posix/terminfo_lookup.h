@@ -9,6 +9,8 @@ namespace host {
 
 // The entry of the terminal type term, for the terminal on fd; false when there is none.
 bool lookUpTerminfo(const char* term, int fd, TerminfoEntry* entry);
+// Whether this build has the database at all: without it there is nothing to look up.
+extern const bool terminfoBuiltIn;
 
 }  // namespace host
 

@@ -304,6 +304,57 @@ TEST(KeyDecoder, LoneEscapeWaitsForThePause) {
     EXPECT_EQ(t.codes, Codes{27});
 }
 
+// A cursor position report asked for is taken out of the input, whatever keys come around it
+// and in whatever split; only the one asked for: the next of that form is a key again.
+struct ReportCase {
+    const char* name;
+    std::string input;
+    Codes expected;
+    int row, column;  // 0: no report taken
+};
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name << ": " << printable(c.input); }
+
+const ReportCase reports[] = {
+    {"Alone", "\033[12;40R", {}, 12, 40},
+    {"ShapedAsShiftF3", "\033[1;2R", {}, 1, 2},
+    {"KeysAround", "a\033[A\033[24;80R\rb", {'a', X, 'H', 13, 'b'}, 24, 80},
+    {"OnlyTheFirst", "\033[5;3R\033[1;2R", {F, 61}, 5, 3},
+    {"PrivateFormIsNotIt", "\033[?5;3R", {}, 0, 0},
+    {"NoneCame", "\033[1;2A\033[3~", {X, 'H', X, 'S'}, 0, 0},
+};
+
+class CursorReport : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(CursorReport, IsTakenApartFromTheKeysInEverySplit) {
+    const ReportCase& c = GetParam();
+    for (size_t cut = 0; cut < c.input.size(); ++cut) {
+        SCOPED_TRACE("cut after byte " + std::to_string(cut));
+        GetchReader t;
+        t.decoder.expectCursorReport();
+        t.send(c.input.substr(0, cut));
+        t.send(c.input.substr(cut));
+        EXPECT_EQ(t.codes, c.expected);
+        int row = 0, column = 0;
+        EXPECT_EQ(t.decoder.cursorReport(&row, &column), c.row != 0);
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(column, c.column);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, CursorReport, testing::ValuesIn(reports),
+                         [](const testing::TestParamInfo<ReportCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(KeyDecoder, CursorReportNotAskedForIsShiftF3OrNothing) {
+    GetchReader t;
+    t.send("\033[1;2R\033[12;40R");
+    EXPECT_EQ(t.codes, (Codes{F, 61}));
+    int row, column;
+    EXPECT_FALSE(t.decoder.cursorReport(&row, &column));
+}
+
 // Input in parts with a pause after each but the last: what came before a pause is settled
 // and the bytes after it start afresh.
 struct PausedCase {

@@ -85,9 +85,33 @@ struct Console {
     View view;
 };
 
+// The code point of a glyph's UTF-8 form.
+uint32_t codePointOf(const host::Utf8Glyph& g) {
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(g.bytes);
+    if (g.length == 1) return b[0];
+    if (g.length == 2) return (b[0] & 0x1Fu) << 6 | (b[1] & 0x3Fu);
+    return (b[0] & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu);
+}
+
+// The code points of the UTF-8 characters in bytes (every byte below 128 is one).
+std::vector<uint32_t> codePointsIn(const std::string& bytes) {
+    std::vector<uint32_t> points;
+    for (size_t i = 0; i < bytes.size();) {
+        unsigned char lead = (unsigned char)bytes[i];
+        size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t cp = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (size_t k = 1; k < length && i + k < bytes.size(); ++k)
+            cp = cp << 6 | ((unsigned char)bytes[i + k] & 0x3Fu);
+        points.push_back(cp);
+        i += length;
+    }
+    return points;
+}
+
 // What a terminal of this kind shows for an 8-bit character: its code page 437 glyph, or on
 // a terminal without UTF-8 the glyph of the byte it goes as.
 uint32_t glyphShown(uint8_t ch, const TerminalAbilities& kind) {
+    if (kind.utf8 && kind.ambiguousWide) return codePointOf(host::cp437SingleWidthUtf8(ch));
     if (kind.utf8) return host::cp437ToUnicode(ch);
     const host::VtGlyph& g = host::cp437Vt(ch);
     if (g.set == host::CharacterSet::decGraphics) return decGraphicsGlyph(g.byte);
@@ -109,12 +133,18 @@ Look lookOf(uint16_t attr, const TerminalAbilities& kind) {
 
 // Bytes no terminal of this kind may get: none of 128 or more without UTF-8 (they are C1
 // controls there), no erase without back-colour erase (it would leave the terminal's own
-// background).
+// background), no character of ambiguous width where the terminal draws those two cells wide
+// (libvterm draws them in one, as the renderer means them).
 ::testing::AssertionResult fitsTheTerminal(const std::string& bytes,
                                            const TerminalAbilities& kind) {
     if (!kind.utf8)
         for (unsigned char b : bytes)
             if (b >= 0x80) return ::testing::AssertionFailure() << "byte " << (int)b << " sent";
+    if (kind.ambiguousWide)
+        for (uint32_t cp : codePointsIn(bytes))
+            if (host::ambiguousWidth(cp))
+                return ::testing::AssertionFailure()
+                       << "U+" << std::hex << cp << " sent, two cells wide there";
     if (!kind.backColourErase)
         for (const char* erase : {"\x1b[K", "\x1b[J", "\x1b[2J"})
             if (bytes.find(erase) != std::string::npos)
@@ -365,8 +395,9 @@ struct Kind {
     const char* name;
     TerminalAbilities abilities;
 };
-TerminalAbilities kindOf(bool utf8, int colours, bool backColourErase) {
+TerminalAbilities kindOf(bool utf8, int colours, bool backColourErase, bool ambiguousWide = false) {
     TerminalAbilities a;
+    a.ambiguousWide = ambiguousWide;
     a.utf8 = utf8;
     a.colours = colours;
     a.backColourErase = backColourErase;
@@ -378,6 +409,7 @@ const Kind kinds[] = {
     {"EightColours", kindOf(true, 8, true)},
     {"NoBackColourErase", kindOf(true, 16, false)},
     {"EightBitEightColoursNoErase", kindOf(false, 8, false)},
+    {"AmbiguousWide", kindOf(true, 16, true, true)},
 };
 
 void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
@@ -563,6 +595,15 @@ TEST(RendererBytes, FirstFrameResetsClearsAndPlacesTheCursor) {
     c.buffer.setAttribute(0x1E);
     c.buffer.clear();
     EXPECT_EQ(c.frame(), "\x1b[?25l\x1b[;37;44m\x1b[H\x1b[J");
+}
+
+// Where the terminal draws ambiguous-width characters wide, the burst's shade goes as the light
+// shade, the player as itself.
+TEST(RendererBytes, AmbiguousWideTerminalGetsSingleWidthGlyphs) {
+    Console c(80, 25, 80, 25, kindOf(true, 16, true, true));
+    c.frame();
+    c.text(0, 0, 0x0E, "\xb2\x01\xc4");
+    EXPECT_EQ(c.frame(), "\x1b[93m\xe2\x96\x91\xe2\x98\xba-");
 }
 
 TEST(RendererBytes, UnchangedFrameIsEmpty) {

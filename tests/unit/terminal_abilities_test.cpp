@@ -92,4 +92,29 @@ TEST(CharacterSetName, SaysWhetherItIsUtf8) {
     EXPECT_FALSE(host::namesUtf8(nullptr));
 }
 
+struct LocaleCase {
+    const char* name;
+    host::LocaleCharset charset;
+};
+
+// Only a locale whose name does not say its character set is asked of the C library.
+TEST(LocaleName, SaysItsCharacterSetWhereItNamesOne) {
+    using host::LocaleCharset;
+    const LocaleCase cases[] = {
+        {"C.UTF-8", LocaleCharset::utf8},
+        {"en_US.UTF-8", LocaleCharset::utf8},
+        {"de_DE.utf8@euro", LocaleCharset::utf8},
+        {"ja_JP.eucJP", LocaleCharset::other},
+        {"en_US.ISO-8859-15", LocaleCharset::other},
+        {"C", LocaleCharset::other},
+        {"POSIX", LocaleCharset::other},
+        {"en_US", LocaleCharset::unnamed},
+        {"de_DE@euro", LocaleCharset::unnamed},
+        {"", LocaleCharset::unnamed},
+    };
+    for (const LocaleCase& c : cases)
+        EXPECT_EQ((int)host::charsetNamedBy(c.name), (int)c.charset) << c.name;
+    EXPECT_EQ((int)host::charsetNamedBy(nullptr), (int)LocaleCharset::unnamed);
+}
+
 }  // namespace

@@ -73,6 +73,20 @@ Image Image::crop(Rect r) const {
     return Image(r.w, r.h, std::move(rgb));
 }
 
+Rgb Image::mostCommonOther(Rect r, Rgb c) const {
+    std::map<uint32_t, int> counts;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            Rgb p = at(x, y);
+            if (p != c) ++counts[(uint32_t)p.r << 16 | (uint32_t)p.g << 8 | p.b];
+        }
+    if (counts.empty()) return c;
+    auto most = counts.begin();
+    for (auto i = counts.begin(); i != counts.end(); ++i)
+        if (i->second > most->second) most = i;
+    return Rgb{(uint8_t)(most->first >> 16), (uint8_t)(most->first >> 8), (uint8_t)most->first};
+}
+
 Rgb Image::mostCommon(Rect r) const {
     std::map<uint32_t, int> counts;
     for (int y = r.y; y < r.y + r.h; ++y)

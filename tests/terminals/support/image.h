@@ -42,6 +42,8 @@ public:
 
     // The colour most of the rectangle's pixels have (the lowest of a tie).
     Rgb mostCommon(Rect r) const;
+    // The colour most of the rectangle's pixels that are not `c` have; `c` when all are.
+    Rgb mostCommonOther(Rect r, Rgb c) const;
     // How many of its pixels are not `c`.
     int countOther(Rect r, Rgb c) const;
 

@@ -32,6 +32,7 @@ bool XtermWindow::start(milliseconds deadline) {
         // No border inside the window: it is cells and nothing else.
         "-b", "0", "-fa", gameFont, "-fs", "12", "-xrm", "XTerm*cursorBlink: false"};
     argv.insert(argv.end(), setup_.colours.begin(), setup_.colours.end());
+    if (setup_.ambiguousWide) argv.push_back("-cjk_width");
     // Its name and its pid to the file, written whole once known; then it holds the terminal
     // open until xterm goes, reading nothing.
     argv.insert(argv.end(),

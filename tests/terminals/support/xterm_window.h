@@ -24,6 +24,9 @@ struct XtermSetup {
     std::string locale = "C.UTF-8";
     int cols = 80;
     int rows = 25;
+    // Characters of ambiguous East Asian width two cells wide (-cjk_width), as CJK terminals
+    // draw them.
+    bool ambiguousWide = false;
 };
 
 class XtermWindow {

@@ -1,0 +1,76 @@
+// The question at start, whether the terminal draws ambiguous-width characters wide, answered
+// (or not) by the terminal the game runs in, with keys typed while it waits: the arrow typed
+// before the answer moves the player, the burst is drawn as the answer says, and the terminal's
+// modes are handed back. (That the answer is no key the decoder's and the question's unit tests
+// show: as Shift+F3 it would change nothing on the screen.)
+#include <gtest/gtest.h>
+
+#include "frozen_clock.h"
+#include "game_launch.h"
+#include "placements.h"
+#include "pty_session.h"
+#include "terminal_keys.h"
+#include "walks.h"
+
+namespace {
+
+const std::string question = "\r\xe2\x96\x93\x1b[6n";
+
+// The gold lies on a clear walk from one cell right of the start.
+bool goldOnAClearWalk(const Placements& f) {
+    Cell from{startCell.x + 1, startCell.y};
+    return allApart(f) && itemsAt(f, from) == 0 && f.gold.y > 2 &&
+           walkIsClear(f, from, f.gold, {f.gold});
+}
+
+struct Case {
+    const char* name;
+    std::string answer;  // "" for none
+    uint32_t shade;      // what the burst's ▓ shows as
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const Case cases[] = {
+    // Row 1: the answer has the form of Shift+F3 (narrow) and Alt+F3 (wide).
+    {"Wide", "\x1b[1;3R", 0x2591},
+    {"Narrow", "\x1b[1;2R", 0x2593},
+    {"NoAnswer", "", 0x2593},
+};
+
+class Answered : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Answered, TheArrowTypedMeanwhileMovesAndTheBurstFollowsTheAnswer) {
+    auto clock = findClock(goldOnAClearWalk, searchFrom, searchSpan);
+    ASSERT_TRUE(clock);
+    const Placements f = placementsAt(*clock);
+    PtySession run(gameLaunch(*clock));
+    ASSERT_TRUE(run.start()) << run.why();
+    ASSERT_TRUE(run.waitFor([&](const VtermScreen&) {
+        return run.transcript().find(question) != std::string::npos;
+    })) << run.why();
+    // A key before the answer, the answer, a key after it.
+    run.send(keys::right);
+    if (!GetParam().answer.empty()) run.send(GetParam().answer);
+    run.send("x");
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    Cell player{startCell.x + 1, startCell.y};
+    EXPECT_EQ(run.screen().codePoint(player.x - 1, player.y - 1), 0x263Au) << run.why();
+    EXPECT_EQ(run.screen().codePoint(startCell.x - 1, startCell.y - 1), (uint32_t)' ');
+
+    run.send(walkBytes(player, f.gold));
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    EXPECT_EQ(run.screen().codePoint(1, 0), GetParam().shade) << run.why();
+    run.send("x");
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    run.send(keys::escape);
+    ASSERT_TRUE(run.waitExit()) << run.why();
+    EXPECT_EQ(run.describeStatus(), "exit 0");
+    EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Answered, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

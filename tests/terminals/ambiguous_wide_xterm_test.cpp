@@ -1,0 +1,145 @@
+// The game in an xterm that draws characters of ambiguous East Asian width two cells wide
+// (-cjk_width), asked and answered by that xterm itself: the burst keeps to 80 columns, each
+// shade in its own cell and in its own colour, where ▓ sent as it is would take two cells and
+// put the colours out of their columns.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+
+#include "game_launch.h"
+#include "gold_walk.h"
+#include "needed_tools.h"
+#include "terminal_keys.h"
+#include "test_folder.h"
+#include "walks.h"
+#include "x_display.h"
+#include "xterm_checks.h"
+#include "xterm_relay.h"
+#include "xterm_window.h"
+
+namespace {
+
+// The burst's shades fill rows 1 to 23 of an 80 x 25 screen, colour 0 to 15 along each row.
+const int burstRows = 23;
+
+// The colour a shade is drawn in: the one most of its cell's pixels have that are not the
+// field's black (a light shade leaves most of them black).
+Rgb shadeIn(const Image& shot, const CellGrid& grid, Cell c) {
+    return shot.mostCommonOther(grid.cell(c), black);
+}
+
+// The colour most shades of a console colour are drawn in.
+Rgb shadeColour(const Image& shot, const CellGrid& grid, int colour) {
+    std::map<uint32_t, int> votes;
+    for (int y = 1; y <= burstRows; ++y)
+        for (int x = colour + 1; x <= 80; x += 16) {
+            Rgb c = shadeIn(shot, grid, Cell{x, y});
+            ++votes[(uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b];
+        }
+    auto most = votes.begin();
+    for (auto v = votes.begin(); v != votes.end(); ++v)
+        if (v->second > most->second) most = v;
+    return Rgb{(uint8_t)(most->first >> 16), (uint8_t)(most->first >> 8), (uint8_t)most->first};
+}
+
+struct RelayedGame {
+    TestFolder folder;
+    XDisplay display{folder.path(), 1024, 600};
+    std::unique_ptr<XtermWindow> xterm;
+    XtermRelay relay;
+    std::unique_ptr<PtySession> game;
+
+    // What xterm shows once the game waits for a key and xterm has all it wrote.
+    bool settle(Image* shot, const std::string& step, std::string* why) {
+        if (!game->waitIdle()) {
+            *why = game->why();
+            return false;
+        }
+        relay.pass(*game);
+        if (!xterm->settledScreenshot(shot)) {
+            *why = xterm->error();
+            return false;
+        }
+        keepScreenshotWhenAsked(*shot, step);
+        return true;
+    }
+};
+
+TEST(AmbiguousWideXterm, BurstKeepsToItsCellsAndColours) {
+    std::string missing =
+        missingTools({xvfbTool, xtermTool, xwdTool, xwininfoTool, imageMagickTool}, true);
+    ASSERT_EQ(missing, "");
+    const time_t clock = goldWalkClock();
+    const Placements f = placementsAt(clock);
+    RelayedGame run;
+    ASSERT_TRUE(run.display.start()) << run.display.error();
+    XtermSetup setup;
+    setup.ambiguousWide = true;
+    run.xterm.reset(new XtermWindow(run.display, run.folder.path(), setup));
+    ASSERT_TRUE(run.xterm->start()) << run.xterm->error();
+    ASSERT_TRUE(run.relay.open(run.xterm->terminal())) << run.relay.error();
+    run.game.reset(new PtySession(gameLaunch(clock)));
+    ASSERT_TRUE(run.game->start()) << run.game->why();
+    const CellGrid& grid = run.xterm->grid();
+
+    // xterm answers the game's question: ▓ at the start of a row took it to the third column.
+    ASSERT_TRUE(run.game->waitFor(
+        [&](const VtermScreen&) {
+            run.relay.pass(*run.game);
+            return !run.relay.answers().empty();
+        },
+        milliseconds(10000)))
+        << run.game->why();
+    Image first;
+    std::string why;
+    ASSERT_TRUE(run.settle(&first, "first", &why)) << why;
+    EXPECT_TRUE(std::regex_match(run.relay.answers(), std::regex("\x1b\\[[0-9]+;3R")))
+        << "xterm answered " << run.relay.answers().substr(1);
+    EXPECT_EQ(run.relay.error(), "");
+    Cells drawn;
+    drawn.add(statusTexts(atStart));
+    for (Cell dot : f.dots) drawn.add(dot);
+    drawn.add(f.gold);
+    drawn.add(startCell);
+    drawn.add(cursorAfterPass(startCell));
+    EXPECT_EQ(fieldIsBlack(first, grid, drawn), "")
+        << "first screen: " << keepScreenshot(first, "first");
+
+    run.game->send(walkBytes(startCell, f.gold));
+    Image burst;
+    ASSERT_TRUE(run.settle(&burst, "burst", &why)) << why;
+    Rgb shades[16];
+    for (int colour = 0; colour < 16; ++colour) shades[colour] = shadeColour(burst, grid, colour);
+    for (int a = 1; a < 16; ++a) {
+        EXPECT_NE(shades[a], black) << "colour " << a;
+        for (int b = 1; b < a; ++b)
+            EXPECT_NE(shades[a], shades[b])
+                << "colours " << b << " and " << a << " are both " << describe(shades[a]);
+    }
+    // Every shade in the colour of its column, and something drawn in every cell of a colour.
+    int outOfPlace = 0;
+    for (int y = 1; y <= burstRows; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            int colour = (x - 1) % 16;
+            Rgb shown = shadeIn(burst, grid, Cell{x, y});
+            outOfPlace += colour == 0 ? shown != black : shown != shades[colour];
+        }
+    EXPECT_EQ(outOfPlace, 0) << "shades out of their colour's cells: "
+                             << keepScreenshot(burst, "burst");
+    EXPECT_EQ(textStandsOut(burst, grid, Cell{1, 24}, 23), "")
+        << "the prompt: " << keepScreenshot(burst, "burst");
+
+    run.game->send("x");
+    Image cleared;
+    ASSERT_TRUE(run.settle(&cleared, "cleared", &why)) << why;
+    EXPECT_EQ(fieldIsBlack(cleared, grid, drawnAfterTheClear(f.gold)), "")
+        << "after the clear: " << keepScreenshot(cleared, "cleared");
+
+    run.game->send(keys::escape);
+    ASSERT_TRUE(run.game->waitExit()) << run.game->why();
+    EXPECT_EQ(run.game->describeStatus(), "exit 0");
+    EXPECT_EQ(modesDifference(run.game->keyModesBefore(), run.game->keyModesNow()), "");
+}
+
+}  // namespace
