@@ -4,7 +4,9 @@
 //   raw        a change of modes "succeeds" but the terminal keeps line mode and echo, as
 //              tcsetattr may report when it took only some of what it was given;
 //   sigaction  installing a signal handler fails (EINVAL); asking for one still works;
-//   fcntl      setting a descriptor's status flags fails (EINVAL).
+//   fcntl      setting a descriptor's status flags fails (EINVAL);
+//   tcgetsid   nothing is refused, but every terminal says it belongs to another session, as
+//              under qemu-user, where the session number comes back wrong.
 // Every other call goes through to the C library.
 #include <dlfcn.h>
 #include <errno.h>
@@ -14,6 +16,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,4 +66,10 @@ extern "C" int fcntl(int fd, int command, ...) {
         return -1;
     }
     return real(fd, command, argument);
+}
+
+extern "C" pid_t tcgetsid(int fd) {
+    static auto real = next<pid_t (*)(int)>("tcgetsid");
+    pid_t session = real(fd);
+    return session > 0 && refused("tcgetsid") ? session + 1 : session;
 }
