@@ -1,5 +1,7 @@
-// The only part of the console host that makes system calls: the terminal the keys come from
-// and the picture goes to, its modes, its size, and the signals that concern it.
+// The part of the console host that makes system calls: the terminal the keys come from and
+// the picture goes to, its modes, its size, and the signals that concern it. What differs
+// between C libraries (the stream in stdout's place, the program's name, the locale's character
+// set) is c_library.h's.
 #ifndef DOTGOLD_HOST_TERMINAL_H
 #define DOTGOLD_HOST_TERMINAL_H
 
