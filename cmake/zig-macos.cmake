@@ -14,10 +14,12 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DOTGOLD_ZIG)
 # CMake wants one program per tool, and zig is one program with a word for each: a small
 # script of each, beside zig itself, so that its path is the same in CMake's trial builds. The
 # compiler's drops -Wl,-v, which CMake's look at the compiler passes and zig's linker refuses.
-# Zig keeps what it builds once (macOS's libc++, for each processor) in a cache beside it too,
-# not in the home folder.
+# Zig keeps what it builds once (macOS's libc++, for each processor) in DOTGOLD_ZIG_CACHE, by
+# default beside it too, not in the home folder.
 get_filename_component(zig_dir "${DOTGOLD_ZIG}" DIRECTORY)
 set(zig_tools "${zig_dir}/dotgold-tools/${zig_target}")
+set(DOTGOLD_ZIG_CACHE "${zig_dir}/dotgold-tools/cache" CACHE PATH "Where zig keeps what it built")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DOTGOLD_ZIG_CACHE)
 foreach(tool c++ ar ranlib)
   set(words "${tool}")
   set(filter "")
@@ -27,7 +29,7 @@ foreach(tool c++ ar ranlib)
   endif()
   file(WRITE "${zig_tools}/${tool}"
        "#!/bin/sh\n"
-       ": \"\${ZIG_GLOBAL_CACHE_DIR:=${zig_dir}/dotgold-tools/cache}\"\n"
+       ": \"\${ZIG_GLOBAL_CACHE_DIR:=${DOTGOLD_ZIG_CACHE}}\"\n"
        "export ZIG_GLOBAL_CACHE_DIR\n"
        "${filter}exec '${DOTGOLD_ZIG}' ${words} \"$@\"\n")
   file(CHMOD "${zig_tools}/${tool}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
