@@ -1,6 +1,5 @@
 #include "console_host.h"
 
-#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -8,6 +7,7 @@
 #include <algorithm>
 
 #include "ambiguous_width_query.h"
+#include "c_library.h"
 #include "console_core.h"
 #include "renderer.h"
 #include "terminal.h"
@@ -99,23 +99,6 @@ void atExit() {
     terminal::restore();
 }
 
-ssize_t writeToScreen(void*, const char* bytes, size_t count) {
-    writeText(bytes, count);
-    return (ssize_t)count;
-}
-
-// Printed text reaches the screen buffer through a stream of our own in the place of stdout,
-// unbuffered so that text and console calls keep their order.
-void routeStandardOutput() {
-    cookie_io_functions_t functions;
-    memset(&functions, 0, sizeof functions);
-    functions.write = writeToScreen;
-    FILE* stream = fopencookie(nullptr, "w", functions);
-    if (!stream) return;
-    setvbuf(stream, nullptr, _IONBF, 0);
-    stdout = stream;
-}
-
 // What the signal handlers recorded, acted on here, in the main flow.
 void PosixTerminal::serviceEvents() {
     for (;;) {
@@ -147,21 +130,27 @@ void startConsole() {
         terminal::outputIsTerminal() ? terminal::describeOutput() : TerminalAbilities();
     if (!abilities.addressable) {
         fprintf(stderr, "%s: this terminal (TERM=%s) cannot show the game\n",
-                program_invocation_short_name, terminal::outputType());
+                c_library::programName(), terminal::outputType());
         exit(1);
     }
     // Lives for the whole process: the exit handler still draws the last frame with it.
     theHost = new ConsoleCore(abilities, thePort);
-    if (!terminal::start(handBackSequence(abilities))) {
-        fprintf(stderr, "%s: no terminal to read keys from: %s\n", program_invocation_short_name,
-                strerror(errno));
+    terminal::Failure failure;
+    if (!terminal::start(handBackSequence(abilities), &failure)) {
+        if (failure.error)
+            fprintf(stderr, "%s: %s: %s\n", c_library::programName(), failure.what,
+                    strerror(failure.error));
+        else
+            fprintf(stderr, "%s: %s\n", c_library::programName(), failure.what);
         exit(1);
     }
     if (terminal::outputIsTerminal()) {
         theHost->setScreen(new ScreenBuffer(minimumWidth, minimumHeight));
         adoptTerminalSize();
         askWidthOfAmbiguousCharacters(abilities);
-        routeStandardOutput();
+        // Printed text goes to the screen buffer, unbuffered so that text and console calls
+        // keep their order.
+        c_library::routePrintedText(writeText);
     }
     atexit(atExit);
 }

@@ -2,8 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -15,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "c_library.h"
 #include "terminfo_lookup.h"
 
 namespace host {
@@ -96,50 +95,99 @@ void onCrash(int signalNumber) {
     raise(signalNumber);
 }
 
-void handle(int signalNumber, void (*handler)(int)) {
+bool handle(int signalNumber, void (*handler)(int)) {
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(signalNumber, &action, nullptr);
+    return sigaction(signalNumber, &action, nullptr) == 0;
 }
 
 // A signal ignored when the program starts stays ignored: whoever started it asked for that
 // (nohup for a hang-up, a shell for Ctrl+C in a job it runs in the background, a shell without
-// job control for Ctrl+Z, since no one could continue the stopped program).
-bool handleUnlessIgnored(int signalNumber, void (*handler)(int)) {
+// job control for Ctrl+Z, since no one could continue the stopped program). False when the
+// handler could not be installed; *handled says whether it was.
+bool handleUnlessIgnored(int signalNumber, void (*handler)(int), bool* handled = nullptr) {
     struct sigaction now;
-    if (sigaction(signalNumber, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return false;
-    handle(signalNumber, handler);
-    return true;
+    if (sigaction(signalNumber, nullptr, &now) != 0) return false;
+    bool ignored = now.sa_handler == SIG_IGN;
+    if (handled) *handled = !ignored;
+    return ignored || handle(signalNumber, handler);
 }
 
-void makeRaw() {
-    termios modes = savedKeyModes;
-    modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    // ISIG stays: Ctrl+C, Ctrl+\ and Ctrl+Z act on the program as on a console.
-    modes.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+// What raw mode turns off. ISIG stays: Ctrl+C, Ctrl+\ and Ctrl+Z act on the program as on a
+// console.
+const tcflag_t rawOffInput = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON;
+const tcflag_t rawOffLocal = ECHO | ECHONL | ICANON | IEXTEN;
+
+termios rawModes(const termios& saved, bool outputProcessing) {
+    termios modes = saved;
+    modes.c_iflag &= ~rawOffInput;
+    modes.c_lflag &= ~rawOffLocal;
     modes.c_cflag &= ~(CSIZE | PARENB);
     modes.c_cflag |= CS8;
-    // The renderer says exactly where the cursor goes: no newline translation.
-    if (outputTerminal && !outputSeparate) modes.c_oflag &= ~OPOST;
+    if (!outputProcessing) modes.c_oflag &= ~OPOST;
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-    tcsetattr(keyFd, TCSADRAIN, &modes);
-    if (outputSeparate) {
-        termios output = savedOutputModes;
-        output.c_oflag &= ~OPOST;
-        tcsetattr(outputFd, TCSADRAIN, &output);
-    }
-    raw = 1;
+    return modes;
 }
 
-// /dev/tty is a device of its own, so its file tells nothing; but a terminal knows the session
-// it is the controlling terminal of.
-bool isControllingTerminal(int fd) {
-    pid_t session = tcgetsid(fd);
-    return session != (pid_t)-1 && session == getsid(0);
+// The modes a terminal reports are the ones the game needs: keys one by one as typed, no echo;
+// and, where asked, no output processing.
+bool isRaw(const termios& modes, bool outputProcessing) {
+    return (modes.c_iflag & rawOffInput) == 0 && (modes.c_lflag & rawOffLocal) == 0 &&
+           (outputProcessing || (modes.c_oflag & OPOST) == 0);
+}
+
+bool sameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Sets modes and reads back what the terminal took: a terminal may take some and not others
+// and still say it succeeded. False with errno 0 when it took others.
+bool setModes(int fd, const termios& modes, bool outputProcessing, termios* taken) {
+    if (tcsetattr(fd, TCSADRAIN, &modes) != 0 || tcgetattr(fd, taken) != 0) return false;
+    if (isRaw(*taken, outputProcessing)) return true;
+    errno = 0;
+    return false;
+}
+
+// Raw mode on the key terminal and, when standard output is another terminal, no output
+// processing there. The renderer says exactly where the cursor goes: no newline translation.
+// False when a terminal would not take its modes.
+bool makeRaw() {
+    raw = 1;
+    bool keyOutputProcessing = !outputTerminal || outputSeparate;
+    termios taken;
+    bool ok =
+        setModes(keyFd, rawModes(savedKeyModes, keyOutputProcessing), keyOutputProcessing, &taken);
+    if (ok && outputSeparate) {
+        termios output = savedOutputModes;
+        output.c_oflag &= ~OPOST;
+        if (tcsetattr(outputFd, TCSADRAIN, &output) != 0 || tcgetattr(outputFd, &taken) != 0)
+            return false;
+        errno = 0;
+        return (taken.c_oflag & OPOST) == 0;
+    }
+    return ok;
+}
+
+// Whether standard output is a terminal other than the key terminal, told by what its
+// terminal reports once the key terminal's modes have changed: the same terminal shows the
+// change, another does not. /dev/tty is a device of its own, so its file tells nothing, and the
+// session a terminal reports is not to be trusted everywhere (an emulator of another processor
+// may give a wrong one). Where the key terminal's modes did not change (it was raw already),
+// the output terminal is taken for another: its modes are then set apart, and on the same
+// terminal that sets what raw mode would. False when the key terminal would not take them.
+bool findOutputTerminal(bool* separate) {
+    termios taken;
+    if (!setModes(keyFd, rawModes(savedKeyModes, true), true, &taken)) return false;
+    termios output;
+    *separate = !(tcgetattr(outputFd, &output) == 0 && sameModes(output, taken) &&
+                  !sameModes(output, savedOutputModes));
+    return true;
 }
 
 void drainWakePipe() {
@@ -155,32 +203,6 @@ void raiseUncaught(int signalNumber) {
     sigaddset(&only, signalNumber);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(signalNumber);
-}
-
-// The locale's character set, as terminal programs take it: LC_ALL, then LC_CTYPE, then
-// LANG. Most names say it themselves ("C.UTF-8"), and a locale that is not installed here still
-// says by its name what the terminal speaks. Only a name that does not ("en_US") is asked of
-// the C library, in a locale object of its own, so that the program's locale (C, for the
-// game's printf) stays as it is: loading a locale maps its files and the character set
-// converters' cache, which costs the program some tens of KiB for as long as it runs.
-bool localeIsUtf8() {
-    const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    const char* name = nullptr;
-    for (const char* variable : variables) {
-        name = getenv(variable);
-        if (name && *name) break;
-    }
-    if (!name || !*name) return false;  // the C locale
-    switch (charsetNamedBy(name)) {
-    case LocaleCharset::utf8: return true;
-    case LocaleCharset::other: return false;
-    case LocaleCharset::unnamed: break;
-    }
-    locale_t asked = newlocale(LC_CTYPE_MASK, "", (locale_t)0);
-    if (!asked) return false;
-    bool utf8 = namesUtf8(nl_langinfo_l(CODESET, asked));
-    freelocale(asked);
-    return utf8;
 }
 
 // The terminal's terminfo entry, read by a child process of ours: what reading the database
@@ -218,6 +240,46 @@ bool lookUpTerminfoApart(const char* type, TerminfoEntry* entry) {
     return listed;
 }
 
+// A start that went no further: what failed and errno then, the terminal's modes back as
+// they were (nothing has been sent to it yet), and its file and the pipe closed.
+bool giveUp(Failure* failure, const char* what, int error) {
+    failure->what = what;
+    failure->error = error;
+    if (raw) {
+        raw = 0;
+        tcsetattr(keyFd, TCSADRAIN, &savedKeyModes);
+        if (outputSeparate) tcsetattr(outputFd, TCSADRAIN, &savedOutputModes);
+    }
+    for (int& fd : wakePipe) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    if (keyFd >= 0) close(keyFd);
+    keyFd = -1;
+    return false;
+}
+
+bool setUpWakePipe() {
+    if (pipe(wakePipe) != 0) return false;
+    for (int fd : wakePipe) {
+        int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 ||
+            fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool handleSignals() {
+    for (int i = 0; i < terminationCount; ++i)
+        if (!handleUnlessIgnored(terminationSignals[i], onTermination, &terminationHandled[i]))
+            return false;
+    for (int s : crashSignals)
+        if (!handle(s, onCrash)) return false;
+    return handleUnlessIgnored(SIGTSTP, onSuspend) && handle(SIGCONT, onContinue) &&
+           handle(SIGWINCH, onResize);
+}
+
 }  // namespace
 
 bool outputIsTerminal() { return isatty(outputFd) == 1; }
@@ -231,36 +293,25 @@ TerminalAbilities describeOutput() {
     const char* type = outputType();
     TerminfoEntry entry;
     bool listed = *type && lookUpTerminfoApart(type, &entry);
-    return abilitiesOf(type, listed ? &entry : nullptr, localeIsUtf8());
+    return abilitiesOf(type, listed ? &entry : nullptr, c_library::localeIsUtf8());
 }
 
-bool start(const char* handBack) {
+bool start(const char* handBack, Failure* failure) {
+    const char* const noTerminal = "no terminal to read keys from";
     handBackBytes = handBack;
     outputTerminal = outputIsTerminal();
     keyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (keyFd < 0) return false;
-    if (tcgetattr(keyFd, &savedKeyModes) != 0) {
-        int error = errno;
-        close(keyFd);
-        keyFd = -1;
-        errno = error;
-        return false;
-    }
-    outputSeparate = outputTerminal && !isControllingTerminal(outputFd) &&
-                     tcgetattr(outputFd, &savedOutputModes) == 0;
-    if (pipe(wakePipe) == 0) {
-        for (int fd : wakePipe) {
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-            fcntl(fd, F_SETFD, FD_CLOEXEC);
-        }
-    }
-    for (int i = 0; i < terminationCount; ++i)
-        terminationHandled[i] = handleUnlessIgnored(terminationSignals[i], onTermination);
-    for (int s : crashSignals) handle(s, onCrash);
-    handleUnlessIgnored(SIGTSTP, onSuspend);
-    handle(SIGCONT, onContinue);
-    handle(SIGWINCH, onResize);
-    makeRaw();
+    if (keyFd < 0) return giveUp(failure, noTerminal, errno);
+    if (tcgetattr(keyFd, &savedKeyModes) != 0) return giveUp(failure, noTerminal, errno);
+    // An output terminal whose modes cannot be read is left to the key terminal's.
+    bool outputModes = outputTerminal && tcgetattr(outputFd, &savedOutputModes) == 0;
+    if (!setUpWakePipe()) return giveUp(failure, "cannot set up the signal wake-up pipe", errno);
+    if (!handleSignals()) return giveUp(failure, "cannot handle the terminal's signals", errno);
+    // From here on the modes the terminal is given are taken back on the way out.
+    raw = 1;
+    if (outputModes && !findOutputTerminal(&outputSeparate))
+        return giveUp(failure, "cannot set the terminal's modes", errno);
+    if (!makeRaw()) return giveUp(failure, "cannot set the terminal's modes", errno);
     return true;
 }
 
@@ -275,7 +326,7 @@ void restore() {
 // Whoever stopped the process may have set the terminal's modes meanwhile (a shell gives
 // itself its own while a job is stopped), so raw mode is set again whatever the flag says.
 void resume() {
-    if (keyFd >= 0) makeRaw();
+    if (keyFd >= 0) (void)makeRaw();
 }
 
 bool outputAnswersWithKeys() { return keyFd >= 0 && outputTerminal && !outputSeparate; }
@@ -362,8 +413,8 @@ void suspend() {
     // Here again once continued. The continue signal's handler has run by now: this resume is
     // the one it asks for, so the main flow is not to do it, and repaint, a second time.
     continued = 0;
-    handle(SIGTSTP, onSuspend);
-    makeRaw();
+    (void)handle(SIGTSTP, onSuspend);
+    (void)makeRaw();
 }
 
 void dieOf(int signalNumber) {

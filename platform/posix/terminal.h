@@ -1,5 +1,7 @@
-// The only part of the console host that makes system calls: the terminal the keys come from
-// and the picture goes to, its modes, its size, and the signals that concern it.
+// The part of the console host that makes system calls: the terminal the keys come from and
+// the picture goes to, its modes, its size, and the signals that concern it. What differs
+// between C libraries (the stream in stdout's place, the program's name, the locale's character
+// set) is c_library.h's.
 #ifndef DOTGOLD_HOST_TERMINAL_H
 #define DOTGOLD_HOST_TERMINAL_H
 
@@ -27,12 +29,20 @@ TerminalAbilities describeOutput();
 // TERM, or "" when it is unset.
 const char* outputType();
 
+// What start could not do: a few words for the player, and errno's value then (0 when no
+// system call failed: the terminal reported modes other than those it was given).
+struct Failure {
+    const char* what;
+    int error;
+};
+
 // Opens the terminal the keys come from (/dev/tty, whatever standard input is), saves its
-// modes and those of the output terminal, switches to raw mode and installs the signal
-// handlers. handBack is what the output terminal is sent whenever it is given back (at exit,
-// on suspend, on a signal); it must stay valid for the whole process. False, with errno set,
-// when the process has no terminal.
-bool start(const char* handBack);
+// modes and those of the output terminal, installs the signal handlers and switches to raw
+// mode. handBack is what the output terminal is sent whenever it is given back (at exit, on
+// suspend, on a signal); it must stay valid for the whole process. False, with *failure
+// filled in and the terminal's modes as they were, when the process has no terminal or the
+// terminal or the signals cannot be set up.
+bool start(const char* handBack, Failure* failure);
 // The saved modes back and the hand-back bytes sent, and the termination signals' own
 // actions back; safe to call more than once.
 void restore();

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # play_short_game.sh PROGRAM [ARGUMENT...]: starts PROGRAM (the game, however it was built or
-# installed) in an 80 x 25 pseudo-terminal of a tmux server of its own, waits for the game's
-# first screen, presses Escape and checks that the game ended with status 0.
+# installed, or an emulator with the game as its argument) in an 80 x 25 pseudo-terminal of a
+# tmux server of its own, waits for the game's first screen, moves the player right, presses
+# Enter and waits for the listing of the dots, presses Escape and checks that the game ended
+# with status 0. The move and the listing show that the terminal is in raw mode: in line mode
+# the arrow would wait for a line's end, and Enter would come as a line feed, which lists
+# nothing.
 #
 # Every wait has a deadline; on a miss it says what the terminal showed. It needs only tmux.
 # SMOKE_START_SECONDS (default 20) is the one for the first screen, for a PROGRAM that builds
@@ -71,9 +75,27 @@ tmux_ new-session -d -s smoke -x 80 -y 25 \
     sh -c '"$@"; echo $? >"$0.new"; mv "$0.new" "$0"' "$work/status" "$program" "$@" \; \
     set-option -t smoke status off >/dev/null
 
+# row N: the Nth line of the last capture.
+row() { sed -n "$1p" "$work/screen"; }
+# The player starts on row 10; a move right changes that row (unless it found the gold there,
+# which sets off the burst: it waits for a key).
+player_moved() {
+    screen_shows "Score:" || return 1
+    if grep -qF "Congrats, Press any key" "$work/screen"; then
+        tmux_ send-keys -t smoke Space
+        return 1
+    fi
+    [ "$(row 10)" != "$start_row" ]
+}
+
 wait_for "${SMOKE_START_SECONDS:-20}" "first screen" screen_shows "items.numberOfDots = 0" "Have gold == 0" "Score: 0"
+start_row=$(row 10)
+tmux_ send-keys -t smoke Right
+wait_for 20 "move of the player on row 10 after Right" player_moved
+tmux_ send-keys -t smoke Enter
+wait_for 20 "listing of the dots after Enter" screen_shows "dot 1 Xpos: " "dot 3 Ypos: "
 tmux_ send-keys -t smoke Escape
 wait_for 20 "end of the game after Escape" test -f "$work/status"
 status=$(cat "$work/status")
 [ "$status" = 0 ] || fail "the game ended with status $status after Escape"
-echo "smoke: $program showed its first screen and ended with status 0 on Escape"
+echo "smoke: $program showed its first screen, moved, listed the dots and ended with status 0 on Escape"

@@ -1,0 +1,104 @@
+#include "c_library.h"
+
+#include <errno.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#if defined(__APPLE__)
+// newlocale and nl_langinfo_l, which glibc and the BSDs declare in <locale.h> and <langinfo.h>.
+#include <xlocale.h>
+#endif
+
+#include "terminal_abilities.h"
+
+// The stream that takes stdout's place: BSD stdio's funopen (macOS and the BSDs; on Linux,
+// libbsd's, when the build asks for it), or glibc's fopencookie. musl declares stdout a
+// constant, so nothing can take its place: printed text would have to come another way, and
+// none keeps its order with the console calls without losing or holding back any of it.
+#if defined(DOTGOLD_FUNOPEN) || defined(__APPLE__) || defined(__FreeBSD__) || \
+    defined(__OpenBSD__) || defined(__NetBSD__) || defined(__DragonFly__)
+#define HOST_STDOUT_BY_FUNOPEN 1
+#elif defined(__GLIBC__)
+#define HOST_STDOUT_BY_FOPENCOOKIE 1
+#else
+#error \
+    "dotgold's console host needs a C library whose stdout it can replace: glibc (fopencookie), macOS or a BSD (funopen); this one's stdout is a constant (musl), so printed text could not reach the screen buffer in order"
+#endif
+
+namespace host {
+namespace c_library {
+
+namespace {
+
+void (*printedTextWriter)(const char*, size_t) = nullptr;
+
+#if HOST_STDOUT_BY_FUNOPEN
+int writeToScreen(void*, const char* bytes, int count) {
+    printedTextWriter(bytes, (size_t)count);
+    return count;
+}
+
+FILE* openScreenStream() { return funopen(nullptr, nullptr, writeToScreen, nullptr, nullptr); }
+#else
+ssize_t writeToScreen(void*, const char* bytes, size_t count) {
+    printedTextWriter(bytes, count);
+    return (ssize_t)count;
+}
+
+FILE* openScreenStream() {
+    cookie_io_functions_t functions;
+    memset(&functions, 0, sizeof functions);
+    functions.write = writeToScreen;
+    return fopencookie(nullptr, "w", functions);
+}
+#endif
+
+}  // namespace
+
+bool routePrintedText(void (*write)(const char* bytes, size_t count)) {
+    printedTextWriter = write;
+    FILE* stream = openScreenStream();
+    if (!stream) return false;
+    setvbuf(stream, nullptr, _IONBF, 0);
+    stdout = stream;
+    return true;
+}
+
+const char* programName() {
+#if HOST_STDOUT_BY_FUNOPEN
+    return getprogname();
+#else
+    return program_invocation_short_name;  // glibc declares it in <errno.h>
+#endif
+}
+
+// As terminal programs take it. Most names say it themselves ("C.UTF-8"), and a locale that is
+// not installed here still says by its name what the terminal speaks. Only a name that does not
+// ("en_US") is asked of the C library, in a locale object of its own, so that the program's
+// locale is not touched: loading a locale maps its files and the character set converters'
+// cache, which costs the program some tens of KiB for as long as it runs.
+bool localeIsUtf8() {
+    const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    const char* name = nullptr;
+    for (const char* variable : variables) {
+        name = getenv(variable);
+        if (name && *name) break;
+    }
+    if (!name || !*name) return false;  // the C locale
+    switch (charsetNamedBy(name)) {
+    case LocaleCharset::utf8: return true;
+    case LocaleCharset::other: return false;
+    case LocaleCharset::unnamed: break;
+    }
+    locale_t asked = newlocale(LC_CTYPE_MASK, "", (locale_t)0);
+    if (!asked) return false;
+    bool utf8 = namesUtf8(nl_langinfo_l(CODESET, asked));
+    freelocale(asked);
+    return utf8;
+}
+
+}  // namespace c_library
+}  // namespace host

@@ -1,0 +1,27 @@
+// What the C libraries the host runs on do differently, kept in this one place: how printed
+// text reaches the screen buffer, the program's name for messages, and the character set of the
+// locale. glibc on Linux; macOS and the BSDs, whose stdio is the BSD one.
+#ifndef DOTGOLD_HOST_C_LIBRARY_H
+#define DOTGOLD_HOST_C_LIBRARY_H
+
+#include <stddef.h>
+
+namespace host {
+namespace c_library {
+
+// From here on, everything the program prints to stdout goes to write, at once and in the
+// order printed (stdout is unbuffered), so that text and console calls keep their order.
+// False, with stdout left as it was, when the C library cannot make the stream.
+bool routePrintedText(void (*write)(const char* bytes, size_t count));
+
+// The name the program was started by, without its folder: the first word of its messages.
+const char* programName();
+
+// Whether the locale the user asked for (LC_ALL, then LC_CTYPE, then LANG) has UTF-8 as its
+// character set. The program's own locale (C, for the game's printf) stays as it is.
+bool localeIsUtf8();
+
+}  // namespace c_library
+}  // namespace host
+
+#endif
