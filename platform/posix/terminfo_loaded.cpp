@@ -32,7 +32,7 @@ struct Library {
     Terminal** cur_term;
 };
 
-constexpr int curses_ok = 0;           // OK
+constexpr int cursesOk = 0;            // curses' OK
 char* const absentString = (char*)-1;  // what tigetstr gives for a name not a string
 
 template <typename T>
@@ -50,7 +50,7 @@ bool bindAll(void* handle, Library* l) {
 bool readEntry(const Library& l, const char* term, int fd, TerminfoEntry* entry) {
     int error = 0;
     // With a place for the error, a missing entry is reported there rather than printed.
-    if (l.setupterm(term, fd, &error) != curses_ok) return false;
+    if (l.setupterm(term, fd, &error) != cursesOk) return false;
     const char* cup = l.tigetstr("cup");
     entry->cursorAddress = cup != nullptr && cup != absentString;
     entry->colours = l.tigetnum("colors");
