@@ -61,13 +61,14 @@ bool readEntry(const Library& l, const char* term, int fd, TerminfoEntry* entry)
 
 }  // namespace
 
+// The library stays open: what setupterm allocates and del_curterm leaves (its caches) is held
+// by the library's own data, and closing it would leave that memory held by nothing. In the
+// child it all goes when the child ends.
 bool lookUpTerminfo(const char* term, int fd, TerminfoEntry* entry) {
     void* handle = dlopen(DOTGOLD_TERMINFO_SONAME, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) return false;
     Library library;
-    bool listed = bindAll(handle, &library) && readEntry(library, term, fd, entry);
-    dlclose(handle);
-    return listed;
+    return bindAll(handle, &library) && readEntry(library, term, fd, entry);
 }
 
 }  // namespace host

@@ -1,6 +1,6 @@
 // The terminfo lookup of the release build, which loads the system's shared libtinfo when it
 // reads an entry instead of linking it: the entries as the database has them, and the library
-// mapped only while it is read.
+// mapped by the lookup, not at the program's start.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,6 +19,9 @@ bool mapped(const std::string& soname) {
         if (line.find("/" + soname) != std::string::npos) return true;
     return false;
 }
+
+// Before any test has looked an entry up.
+const bool mappedAtStart = mapped(TERMINFO_SONAME);
 
 struct Listed {
     const char* term;
@@ -52,12 +55,12 @@ TEST(LoadedTerminfo, KnowsNoEntryForAnUnlistedType) {
     EXPECT_FALSE(host::lookUpTerminfo("no-such-terminal", STDOUT_FILENO, &entry));
 }
 
-// The program does not link it, and a lookup does not leave it behind.
-TEST(LoadedTerminfo, IsMappedOnlyWhileAnEntryIsRead) {
-    EXPECT_FALSE(mapped(TERMINFO_SONAME)) << TERMINFO_SONAME << " is mapped before any lookup";
+// The program does not link it: the library is mapped by the first lookup, not at the start.
+TEST(LoadedTerminfo, IsMappedByTheFirstLookup) {
+    ASSERT_FALSE(mappedAtStart) << TERMINFO_SONAME << " is mapped at the start";
     host::TerminfoEntry entry{};
     ASSERT_TRUE(host::lookUpTerminfo("xterm-256color", STDOUT_FILENO, &entry));
-    EXPECT_FALSE(mapped(TERMINFO_SONAME)) << TERMINFO_SONAME << " is still mapped after a lookup";
+    EXPECT_TRUE(mapped(TERMINFO_SONAME)) << TERMINFO_SONAME << " is not mapped after a lookup";
 }
 
 }  // namespace
