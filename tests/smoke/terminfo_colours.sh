@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# terminfo_colours.sh PROGRAM read|unread: starts the game PROGRAM under TERM=linux in an 80 x 25
+# pane of a tmux server of its own and checks how its first screen shows the gold, whose colour
+# is bright yellow. The Linux console's terminfo entry has 8 colours, so a game that read it
+# shows the gold bold in yellow (SGR 1 and 33): "read". A game that could not read it (built
+# without terminfo, or where the library cannot be loaded) keeps the built-in VT subset of 16
+# colours and shows it bright yellow (SGR 93), not bold: "unread".
+#
+# Every wait has a deadline; on a miss it says what the pane showed. It needs tmux and perl.
+set -euo pipefail
+
+if [ $# -ne 2 ] || { [ "$2" != read ] && [ "$2" != unread ]; }; then
+    echo "usage: $0 PROGRAM read|unread" >&2
+    exit 2
+fi
+[ -x "$1" ] || { echo "terminfo colours: no program at $1" >&2; exit 1; }
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+expected=$2
+
+work=$(mktemp -d)
+socket=dotgold-terminfo-$$
+tmux_() { env -u TMUX tmux -L "$socket" -f /dev/null "$@"; }
+finish() {
+    tmux_ kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+    echo "terminfo colours: $*" >&2
+    [ -s "$work/screen" ] && sed 's/\x1b/ESC/g; s/^/  | /' "$work/screen" >&2
+    exit 1
+}
+
+# The pane with its attributes, as SGR sequences, into $work/screen.
+capture() { tmux_ capture-pane -e -p -t game >"$work/screen" 2>/dev/null; }
+
+# The gold's attributes, "bold=B fg=F", from the SGR sequences before it (tmux writes them only
+# where they change): the first '=' in a colour, as the status texts' '=' are grey.
+gold_attributes() {
+    perl -ne '
+        BEGIN { ($b, $f) = (0, 39) }
+        while (/\G(?:\e\[([0-9;]*)m|(.))/gs) {
+            if (defined $1) {
+                for my $p (split /;/, ($1 eq "" ? "0" : $1)) {
+                    if ($p == 0) { ($b, $f) = (0, 39) }
+                    elsif ($p == 1) { $b = 1 }
+                    elsif ($p == 22) { $b = 0 }
+                    elsif (($p >= 30 && $p <= 39) || ($p >= 90 && $p <= 97)) { $f = $p }
+                }
+            } elsif ($2 eq "=" && $f != 37 && $f != 39) { print "bold=$b fg=$f\n"; exit }
+        }' "$work/screen"
+}
+
+tmux_ new-session -d -s game -x 80 -y 25 env TERM=linux "$program" \; \
+    set-option -t game status off >/dev/null
+
+end=$((SECONDS + 20))
+until capture && grep -qF "Score: 0" "$work/screen" && [ -n "$(gold_attributes)" ]; do
+    [ "$SECONDS" -lt "$end" ] || fail "no first screen with the gold within 20 s"
+    sleep 0.05
+done
+seen=$(gold_attributes)
+case $expected in
+    read) want="bold=1 fg=33" how="one that read the terminfo entry" ;;
+    unread) want="bold=0 fg=93" how="one on the built-in VT subset" ;;
+esac
+[ "$seen" = "$want" ] || fail "under TERM=linux the gold shows $seen, where $how shows $want"
+tmux_ send-keys -t game Escape
+echo "terminfo colours: $program under TERM=linux shows the gold $seen, as $how does"
