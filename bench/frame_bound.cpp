@@ -18,12 +18,10 @@ const long unreachable = 1L << 40;
 
 // A pen: the foreground and background the terminal draws in, each one of the 16 console
 // colours or the terminal's own default (which no renderer sets, but a terminal may hold), and
-// the character set G0 holds on a terminal without UTF-8: ASCII (the only one a UTF-8
-// terminal is taken to use) or DEC Special Graphics.
+// the character set G0 holds on a terminal without UTF-8: ASCII (0, the only one a UTF-8
+// terminal is taken to use) or DEC Special Graphics (1).
 const int ownColour = 16;
 const int colourCount = 17;
-const int ascii = 0;
-const int decGraphics = 1;
 const int setCount = 2;
 const int penCount = setCount * colourCount * colourCount;
 using Pens = std::array<long, penCount>;

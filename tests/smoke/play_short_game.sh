@@ -23,15 +23,7 @@ fi
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 shift
 
-work=$(mktemp -d)
-socket=dotgold-smoke-$$
-# A server of our own, with no configuration file, whatever tmux the caller is in.
-tmux_() { env -u TMUX tmux -L "$socket" -f /dev/null "$@"; }
-finish() {
-    tmux_ kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap finish EXIT
+SOCKET_NAME=dotgold-smoke source "$(dirname "$0")/private_tmux.sh"
 
 fail() {
     echo "smoke: $*" >&2

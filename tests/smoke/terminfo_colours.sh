@@ -17,14 +17,7 @@ fi
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 expected=$2
 
-work=$(mktemp -d)
-socket=dotgold-terminfo-$$
-tmux_() { env -u TMUX tmux -L "$socket" -f /dev/null "$@"; }
-finish() {
-    tmux_ kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap finish EXIT
+SOCKET_NAME=dotgold-terminfo source "$(dirname "$0")/private_tmux.sh"
 
 fail() {
     echo "terminfo colours: $*" >&2
