@@ -4,7 +4,6 @@
 // put the colours out of their columns.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <regex>
 
 #include "game_launch.h"
@@ -27,20 +26,6 @@ const int burstRows = 23;
 // field's black (a light shade leaves most of them black).
 Rgb shadeIn(const Image& shot, const CellGrid& grid, Cell c) {
     return shot.mostCommonOther(grid.cell(c), black);
-}
-
-// The colour most shades of a console colour are drawn in.
-Rgb shadeColour(const Image& shot, const CellGrid& grid, int colour) {
-    std::map<uint32_t, int> votes;
-    for (int y = 1; y <= burstRows; ++y)
-        for (int x = colour + 1; x <= 80; x += 16) {
-            Rgb c = shadeIn(shot, grid, Cell{x, y});
-            ++votes[(uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b];
-        }
-    auto most = votes.begin();
-    for (auto v = votes.begin(); v != votes.end(); ++v)
-        if (v->second > most->second) most = v;
-    return Rgb{(uint8_t)(most->first >> 16), (uint8_t)(most->first >> 8), (uint8_t)most->first};
 }
 
 struct RelayedGame {
@@ -110,7 +95,8 @@ TEST(AmbiguousWideXterm, BurstKeepsToItsCellsAndColours) {
     Image burst;
     ASSERT_TRUE(run.settle(&burst, "burst", &why)) << why;
     Rgb shades[16];
-    for (int colour = 0; colour < 16; ++colour) shades[colour] = shadeColour(burst, grid, colour);
+    for (int colour = 0; colour < 16; ++colour)
+        shades[colour] = burstShadeColour(burst, grid, colour, shadeIn);
     for (int a = 1; a < 16; ++a) {
         EXPECT_NE(shades[a], black) << "colour " << a;
         for (int b = 1; b < a; ++b)

@@ -4,8 +4,6 @@
 // can be read.
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "game_launch.h"
 #include "gold_walk.h"
 #include "walks.h"
@@ -27,23 +25,8 @@ const Theme themes[] = {
 
 // The burst's shades fill rows 1 to 23 of an 80 x 25 screen, colour 0 to 15 along each row;
 // 80 is a whole number of sixteens, so each colour keeps to its own columns.
-const int burstRows = 23;
 const Cell promptAt{1, 24};
 const int promptLength = 23;  // "Congrats, Press any key"
-
-// The colour most of a colour's shades are drawn in.
-Rgb shadeColour(const Image& shot, const CellGrid& grid, int colour) {
-    std::map<uint32_t, int> votes;
-    for (int y = 1; y <= burstRows; ++y)
-        for (int x = colour + 1; x <= 80; x += 16) {
-            Rgb c = cellColour(shot, grid, Cell{x, y});
-            ++votes[(uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b];
-        }
-    auto most = votes.begin();
-    for (auto v = votes.begin(); v != votes.end(); ++v)
-        if (v->second > most->second) most = v;
-    return Rgb{(uint8_t)(most->first >> 16), (uint8_t)(most->first >> 8), (uint8_t)most->first};
-}
 
 bool lightGrey(Rgb c) {
     auto near = [](int a, int b) { return a - b <= 16 && b - a <= 16; };
@@ -76,7 +59,8 @@ TEST_P(XtermTheme, ShowsTheConsoleColoursAndThePromptAfterTheBurst) {
     EXPECT_EQ(textStandsOut(burst, grid, promptAt, promptLength), "")
         << "the prompt: " << keepScreenshot(burst, "burst");
     Rgb shades[16];
-    for (int colour = 0; colour < 16; ++colour) shades[colour] = shadeColour(burst, grid, colour);
+    for (int colour = 0; colour < 16; ++colour)
+        shades[colour] = burstShadeColour(burst, grid, colour);
     EXPECT_EQ(shades[0], black) << describe(shades[0]);
     EXPECT_TRUE(lightGrey(shades[7])) << "colour 7's shades are " << describe(shades[7]) << ": "
                                       << keepScreenshot(burst, "burst");

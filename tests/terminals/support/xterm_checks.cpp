@@ -1,5 +1,7 @@
 #include "xterm_checks.h"
 
+#include <map>
+
 std::string fieldIsBlack(const Image& shot, const CellGrid& grid, const Cells& drawn) {
     std::string found;
     int cells = 0;
@@ -30,4 +32,17 @@ std::string textStandsOut(const Image& shot, const CellGrid& grid, Cell at, int 
         return "only " + std::to_string(ink) + " of the text's " + std::to_string(text.w * text.h) +
                " pixels differ from the black around it";
     return "";
+}
+
+Rgb burstShadeColour(const Image& shot, const CellGrid& grid, int colour, CellReader read) {
+    std::map<uint32_t, int> votes;
+    for (int y = 1; y <= 23; ++y)
+        for (int x = colour + 1; x <= 80; x += 16) {
+            Rgb c = read(shot, grid, Cell{x, y});
+            ++votes[(uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b];
+        }
+    auto most = votes.begin();
+    for (auto v = votes.begin(); v != votes.end(); ++v)
+        if (v->second > most->second) most = v;
+    return Rgb{(uint8_t)(most->first >> 16), (uint8_t)(most->first >> 8), (uint8_t)most->first};
 }
