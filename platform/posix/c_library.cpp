@@ -7,6 +7,11 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <sys/syscall.h>
+#endif
 #if defined(__APPLE__)
 // newlocale and nl_langinfo_l, which glibc and the BSDs declare in <locale.h> and <langinfo.h>.
 #include <xlocale.h>
@@ -98,6 +103,18 @@ bool localeIsUtf8() {
     bool utf8 = namesUtf8(nl_langinfo_l(CODESET, asked));
     freelocale(asked);
     return utf8;
+}
+
+// glibc keeps clock_gettime apart from all else of its code that the program runs: the kernel
+// maps code in windows of 64 KiB around each page first run, so the one call keeps a window of
+// its own resident, some 40 KiB on average (bench/README.md). The system call reads the same
+// clock, without the vDSO's shortcut, which a key wait does not miss.
+void readMonotonicClock(timespec* now) {
+#if defined(__GLIBC__) && defined(SYS_clock_gettime) && __SIZEOF_LONG__ == 8
+    syscall(SYS_clock_gettime, CLOCK_MONOTONIC, now);
+#else
+    clock_gettime(CLOCK_MONOTONIC, now);
+#endif
 }
 
 }  // namespace c_library

@@ -1,10 +1,12 @@
 // What the C libraries the host runs on do differently, kept in this one place: how printed
 // text reaches the screen buffer, the program's name for messages, and the character set of the
-// locale. glibc on Linux; macOS and the BSDs, whose stdio is the BSD one.
+// locale, and how the monotonic clock is read. glibc on Linux; macOS and the BSDs, whose stdio
+// is the BSD one.
 #ifndef DOTGOLD_HOST_C_LIBRARY_H
 #define DOTGOLD_HOST_C_LIBRARY_H
 
 #include <stddef.h>
+#include <time.h>
 
 namespace host {
 namespace c_library {
@@ -20,6 +22,9 @@ const char* programName();
 // Whether the locale the user asked for (LC_ALL, then LC_CTYPE, then LANG) has UTF-8 as its
 // character set. The program's own locale (C, for the game's printf) stays as it is.
 bool localeIsUtf8();
+
+// The monotonic clock (CLOCK_MONOTONIC), now.
+void readMonotonicClock(timespec* now);
 
 }  // namespace c_library
 }  // namespace host

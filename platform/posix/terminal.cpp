@@ -7,8 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -205,41 +203,6 @@ void raiseUncaught(int signalNumber) {
     raise(signalNumber);
 }
 
-// The terminal's terminfo entry, read by a child process of ours: what reading the database
-// touches (libtinfo's code and the C library's it calls, a buffer of tens of KiB on the stack,
-// the entry and its search paths on the heap) would stay resident in the program for as long
-// as it runs, for three facts; in the child it goes when the child ends. The child leaves them
-// in a page shared with it, so that the program's own reads and writes stay those of its
-// terminal. Read here where there can be no child.
-bool lookUpTerminfoApart(const char* type, TerminfoEntry* entry) {
-    if (!terminfoBuiltIn) return false;
-    struct Answer {
-        bool listed;
-        TerminfoEntry entry;
-    };
-    void* shared =
-        mmap(nullptr, sizeof(Answer), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (shared == MAP_FAILED) return lookUpTerminfo(type, outputFd, entry);
-    Answer* answer = static_cast<Answer*>(shared);
-    answer->listed = false;
-    pid_t child = fork();
-    if (child == 0) {
-        answer->listed = lookUpTerminfo(type, outputFd, &answer->entry);
-        _exit(0);
-    }
-    bool listed;
-    if (child < 0) {
-        listed = lookUpTerminfo(type, outputFd, entry);
-    } else {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-        listed = WIFEXITED(status) && WEXITSTATUS(status) == 0 && answer->listed;
-        if (listed) *entry = answer->entry;
-    }
-    munmap(shared, sizeof(Answer));
-    return listed;
-}
-
 // A start that went no further: what failed and errno then, the terminal's modes back as
 // they were (nothing has been sent to it yet), and its file and the pipe closed.
 bool giveUp(Failure* failure, const char* what, int error) {
@@ -292,7 +255,7 @@ const char* outputType() {
 TerminalAbilities describeOutput() {
     const char* type = outputType();
     TerminfoEntry entry;
-    bool listed = *type && lookUpTerminfoApart(type, &entry);
+    bool listed = *type && lookUpTerminfo(type, &entry);
     return abilitiesOf(type, listed ? &entry : nullptr, c_library::localeIsUtf8());
 }
 
@@ -333,7 +296,7 @@ bool outputAnswersWithKeys() { return keyFd >= 0 && outputTerminal && !outputSep
 
 long long monotonicMs() {
     timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    c_library::readMonotonicClock(&now);
     return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 

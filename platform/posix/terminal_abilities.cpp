@@ -1,6 +1,5 @@
 #include "terminal_abilities.h"
 
-#include <ctype.h>
 #include <string.h>
 
 namespace host {
@@ -8,11 +7,15 @@ namespace host {
 namespace {
 
 // "UTF-8", "utf8", "UTF8" in any case, as a whole name or after the locale's dot.
+// Folded by hand rather than by tolower: a name is ASCII whatever the locale, and the C
+// library's case tables are pages of memory held for the rest of the run for four letters.
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
+
 bool isUtf8Word(const char* s, size_t length) {
     char folded[8];
     size_t n = 0;
     for (size_t i = 0; i < length && n < sizeof folded; ++i)
-        if (s[i] != '-') folded[n++] = (char)tolower((unsigned char)s[i]);
+        if (s[i] != '-') folded[n++] = asciiLower(s[i]);
     return n == 4 && memcmp(folded, "utf8", 4) == 0 && length <= 5;
 }
 
@@ -22,7 +25,9 @@ bool namesUtf8(const char* name) {
     if (!name) return false;
     const char* codeset = strchr(name, '.');
     codeset = codeset ? codeset + 1 : name;
-    size_t length = strcspn(codeset, "@");  // a modifier may follow: en_US.UTF-8@euro
+    // A modifier may follow: en_US.UTF-8@euro.
+    const char* modifier = strchr(codeset, '@');
+    size_t length = modifier ? (size_t)(modifier - codeset) : strlen(codeset);
     return isUtf8Word(codeset, length);
 }
 

@@ -1,5 +1,5 @@
-// The terminal's entry in the terminfo database, read through ncurses' libtinfo where the
-// build has it. A build without it has no database: every terminal is unknown to it.
+// The terminal's entry in the terminfo database: the files where it may be (terminfo_places.h)
+// tried in turn, the first that holds a compiled entry read (terminfo_entry.h).
 #ifndef DOTGOLD_HOST_TERMINFO_LOOKUP_H
 #define DOTGOLD_HOST_TERMINFO_LOOKUP_H
 
@@ -7,10 +7,9 @@
 
 namespace host {
 
-// The entry of the terminal type term, for the terminal on fd; false when there is none.
-bool lookUpTerminfo(const char* term, int fd, TerminfoEntry* entry);
-// Whether this build has the database at all: without it there is nothing to look up.
-extern const bool terminfoBuiltIn;
+// The entry of the terminal type term, found where the environment and the build say;
+// false when there is none.
+bool lookUpTerminfo(const char* term, TerminfoEntry* entry);
 
 }  // namespace host
 

@@ -12,11 +12,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "Section is \"$(field Section)\", not games"
 # A name and an address in angle brackets, as Debian's control files want.
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\>$ ]] || fail "Maintainer \"$(field Maintainer)\" is no name <address>"
-# dpkg-shlibdeps found the C library and the shared libtinfo the program links; the C++ runtime
-# is linked in.
+# dpkg-shlibdeps found the C library, the one library the program links; the C++ runtime is
+# linked in, and the terminfo database is read without ncurses' library.
 depends=$(field Depends)
 [[ $depends == *libc6* ]] || fail "Depends (\"$depends\") does not name libc6"
-[[ $depends == *libtinfo6* ]] || fail "Depends (\"$depends\") does not name libtinfo6, the shared terminfo library"
+[[ $depends != *libtinfo* && $depends != *libncurses* ]] || fail "Depends (\"$depends\") names a terminfo library, which the program does not use"
 [[ $depends != *libstdc++* ]] || fail "Depends (\"$depends\") names libstdc++, which is linked in"
 [ "$(field Description | wc -l)" -ge 2 ] || fail "the Description has no long text under its summary"
 

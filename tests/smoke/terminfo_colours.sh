@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# terminfo_colours.sh PROGRAM read|unread: starts the game PROGRAM under TERM=linux in an 80 x 25
-# pane of a tmux server of its own and checks how its first screen shows the gold, whose colour
-# is bright yellow. The Linux console's terminfo entry has 8 colours, so a game that read it
-# shows the gold bold in yellow (SGR 1 and 33): "read". A game that could not read it (built
-# without terminfo, or where the library cannot be loaded) keeps the built-in VT subset of 16
-# colours and shows it bright yellow (SGR 93), not bold: "unread".
+# terminfo_colours.sh PROGRAM 8|16: starts the game PROGRAM under TERM=linux in an 80 x 25 pane
+# of a tmux server of its own and checks how its first screen shows the gold, whose colour is
+# bright yellow. "8": the system's entry for the Linux console, which has 8 colours, so a game
+# that read it shows the gold bold in yellow (SGR 1 and 33). "16": an entry of the same name
+# with 16 colours, compiled here by tic into a folder that TERMINFO names, which the game reads
+# before the system's: it shows the gold bright yellow (SGR 93), not bold.
 #
-# Every wait has a deadline; on a miss it says what the pane showed. It needs tmux and perl.
+# Every wait has a deadline; on a miss it says what the pane showed. It needs tmux, perl and
+# ncurses' tic.
 set -euo pipefail
 
-if [ $# -ne 2 ] || { [ "$2" != read ] && [ "$2" != unread ]; }; then
-    echo "usage: $0 PROGRAM read|unread" >&2
+if [ $# -ne 2 ] || { [ "$2" != 8 ] && [ "$2" != 16 ]; }; then
+    echo "usage: $0 PROGRAM 8|16" >&2
     exit 2
 fi
 [ -x "$1" ] || { echo "terminfo colours: no program at $1" >&2; exit 1; }
@@ -45,7 +46,14 @@ gold_attributes() {
         }' "$work/screen"
 }
 
-tmux_ new-session -d -s game -x 80 -y 25 env TERM=linux "$program" \; \
+environment=(TERM=linux)
+if [ "$expected" = 16 ]; then
+    printf 'linux|the Linux console of sixteen colours,\n\tbce, colors#16, cup=\\E[%%i%%p1%%d;%%p2%%dH,\n' \
+        >"$work/linux.src"
+    tic -o "$work/terminfo" "$work/linux.src" || fail "tic did not compile the entry of 16 colours"
+    environment+=("TERMINFO=$work/terminfo")
+fi
+tmux_ new-session -d -s game -x 80 -y 25 env "${environment[@]}" "$program" \; \
     set-option -t game status off >/dev/null
 
 end=$((SECONDS + 20))
@@ -55,9 +63,9 @@ until capture && grep -qF "Score: 0" "$work/screen" && [ -n "$(gold_attributes)"
 done
 seen=$(gold_attributes)
 case $expected in
-    read) want="bold=1 fg=33" how="one that read the terminfo entry" ;;
-    unread) want="bold=0 fg=93" how="one on the built-in VT subset" ;;
+    8) want="bold=1 fg=33" how="one that read the system's entry of 8 colours" ;;
+    16) want="bold=0 fg=93" how="one that read TERMINFO's entry of 16 colours first" ;;
 esac
 [ "$seen" = "$want" ] || fail "under TERM=linux the gold shows $seen, where $how shows $want"
 tmux_ send-keys -t game Escape
-echo "terminfo colours: $program under TERM=linux shows the gold $seen, as $how does"
+echo "terminfo colours: $program under ${environment[*]} shows the gold $seen, as $how does"
