@@ -191,7 +191,7 @@ bool measurePeaks(const Options& o, const KeyScript& script, long firstPeak, Fig
          gameLaunch(std::nullopt, o.trivial),
          {{FrameKind::exit, keys::escape}}},
     };
-    const int repeats = o.check ? 1 : 5;
+    const int repeats = o.check ? 1 : 9;
     for (const MemoryRun& m : memoryRuns) {
         Runs runs{m.what, {}};
         // The key script's own run is the first of the first row.

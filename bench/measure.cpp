@@ -147,8 +147,8 @@ std::vector<std::string> filesStartingWith(const std::string& dir, const std::st
 bool profileParts(const Launch& launch, const std::string& until,
                   const std::vector<ScriptKey>& keys, const std::string& dir,
                   const std::string& name, std::vector<long long>* parts, std::string* error) {
-    // The profile of the process started, by its pid: a child it forks (the game reads its
-    // terminfo entry in one) runs on under callgrind and writes a profile of its own.
+    // The profile of the process started, by its pid: a child it forked would run on under
+    // callgrind and write a profile of its own.
     const std::string out = dir + "/" + name + ".callgrind.%p";
     Launch profiled = launch;
     profiled.argv = {VALGRIND_PROGRAM, "--tool=callgrind", "--dump-before=" + until,

@@ -133,6 +133,15 @@ std::string report(const Figures& f) {
     }
     runsTable(out, "peak memory (the program's VmHWM at its last wait for a key), KiB",
               f.peakMemoryKb, false);
+    // The game without libfaketime against the trivial program: the rows of the same runs.
+    if (f.peakMemoryKb.size() == 3 && !f.peakMemoryKb[1].values.empty() &&
+        !f.peakMemoryKb[2].values.empty())
+        out << "\nDifference of the medians, dotgold without libfaketime over the trivial C++ "
+               "program: "
+            << fixed(percentile(f.peakMemoryKb[1].values, 0.5) -
+                         percentile(f.peakMemoryKb[2].values, 0.5),
+                     0)
+            << " KiB.\n";
     runsTable(out, "start-up to the first frame (fork to first byte at the terminal), microseconds",
               f.startupMicros, true);
     if (f.startupMicros.size() == 2 && !f.startupMicros[0].values.empty() &&
