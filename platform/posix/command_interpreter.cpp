@@ -1,17 +1,15 @@
 #include "platform/command_interpreter.h"
 
+#include "ascii.h"
 #include "console_host.h"
 
 namespace {
-
-// ASCII letters only, whatever the locale: command names are ASCII.
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
 
 // The command interpreter compares command names without regard to case and around blanks.
 bool isCommand(const char* command, const char* name) {
     while (*command == ' ' || *command == '\t') ++command;
     for (; *name; ++name, ++command)
-        if (asciiLower(*command) != *name) return false;
+        if (host::asciiLower(*command) != *name) return false;
     while (*command == ' ' || *command == '\t') ++command;
     return *command == 0;
 }

@@ -2,15 +2,13 @@
 
 #include <string.h>
 
+#include "ascii.h"
+
 namespace host {
 
 namespace {
 
 // "UTF-8", "utf8", "UTF8" in any case, as a whole name or after the locale's dot.
-// Folded by hand rather than by tolower: a name is ASCII whatever the locale, and the C
-// library's case tables are pages of memory held for the rest of the run for four letters.
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
-
 bool isUtf8Word(const char* s, size_t length) {
     char folded[8];
     size_t n = 0;
