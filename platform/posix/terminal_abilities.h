@@ -1,6 +1,6 @@
 // What the terminal the picture goes to can show, and how that is worked out from what the
-// environment says of it: its type (TERM and, where the build has it, its terminfo entry) and
-// the character set of the locale. No system calls: terminal.cpp gathers the facts.
+// environment says of it: its type (TERM and its terminfo entry) and the character set of the
+// locale. No system calls: terminal.cpp gathers the facts.
 #ifndef DOTGOLD_HOST_TERMINAL_ABILITIES_H
 #define DOTGOLD_HOST_TERMINAL_ABILITIES_H
 
@@ -24,7 +24,7 @@ struct TerminalAbilities {
     bool ambiguousWide = false;
 };
 
-// What a terminfo entry says, as tigetstr, tigetnum and tigetflag give it.
+// What a terminfo entry says of the three abilities asked (terminfo_entry.h reads them).
 struct TerminfoEntry {
     bool cursorAddress;    // cup
     int colours;           // colors; -1 when absent
@@ -32,10 +32,9 @@ struct TerminfoEntry {
 };
 
 // The abilities of a terminal of type term (null or "" when TERM is unset), whose terminfo
-// entry is *entry (null when there is none: no such entry, or no terminfo in this build), in a
-// locale whose character set is or is not UTF-8. A terminal terminfo does not know keeps the
-// built-in VT subset (16 colours, back-colour erase); "dumb" can show nothing, with or
-// without terminfo.
+// entry is *entry (null when the database has none for it), in a locale whose character set is
+// or is not UTF-8. A terminal terminfo does not know keeps the built-in VT subset (16 colours,
+// back-colour erase); "dumb" can show nothing, with or without an entry.
 TerminalAbilities abilitiesOf(const char* term, const TerminfoEntry* entry, bool utf8);
 
 // Whether a character set name, as nl_langinfo(CODESET) gives it, or a locale name such as
