@@ -1,4 +1,4 @@
-#include "platform/command_interpreter.h"
+#include "console_host/command_interpreter.h"
 
 #include "ascii.h"
 #include "console_host.h"
