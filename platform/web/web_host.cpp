@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "console_core.h"
+#include "host_core.h"
 #include "console_host.h"
 
 namespace {

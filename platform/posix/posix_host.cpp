@@ -8,7 +8,7 @@
 
 #include "ambiguous_width_query.h"
 #include "c_library.h"
-#include "console_core.h"
+#include "host_core.h"
 #include "renderer.h"
 #include "terminal.h"
 

@@ -1,4 +1,4 @@
-#include "console_core.h"
+#include "host_core.h"
 
 namespace host {
 

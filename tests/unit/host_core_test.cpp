@@ -1,6 +1,6 @@
 // The host's own logic, shared by the terminal and the web page, over a scripted terminal: what
 // it writes, and how long it asks to wait, for each read of a key.
-#include "console_core.h"
+#include "host_core.h"
 
 #include <gtest/gtest.h>
 
