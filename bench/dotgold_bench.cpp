@@ -125,7 +125,7 @@ bool frameRows(const KeyScript& script, const Played& played, bool utf8,
     return true;
 }
 
-const char* const waitPattern = "host::terminal::waitForInput*";
+const char* const waitPattern = "console_host::terminal::waitForInput*";
 
 // Instructions of each frame: callgrind's parts end where the host is about to wait for a key,
 // in the one function that waits on the terminal (the console core's port has a member of the

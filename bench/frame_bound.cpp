@@ -8,11 +8,11 @@
 
 namespace {
 
-using host::cheapestWay;
-using host::cursorPositionCost;
-using host::Direction;
-using host::Move;
-using host::moveCost;
+using console_host::cheapestWay;
+using console_host::cursorPositionCost;
+using console_host::Direction;
+using console_host::Move;
+using console_host::moveCost;
 
 const long unreachable = 1L << 40;
 

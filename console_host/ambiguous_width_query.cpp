@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-namespace host {
+namespace console_host {
 
 const char ambiguousWidthQuestion[] = "\r\xe2\x96\x93\x1b[6n";
 // Two blanks, over the one cell or the two that ▓ took; not an erase (ESC [ K), which the host
@@ -40,4 +40,4 @@ bool askAmbiguousWide(ReplyLine& terminal, KeyDecoder& decoder, KeyQueue& keys) 
     return decoder.cursorReport(&row, &column) && column == wideColumn;
 }
 
-}  // namespace host
+}  // namespace console_host

@@ -3,8 +3,8 @@
 // printed at the start of the cursor's row, the terminal is asked where its cursor went
 // (ESC [ 6 n), and its answer (ESC [ row ; col R) says whether the character took one cell or
 // two; the character is then erased. No system calls: the terminal comes as a ReplyLine.
-#ifndef DOTGOLD_HOST_AMBIGUOUS_WIDTH_QUERY_H
-#define DOTGOLD_HOST_AMBIGUOUS_WIDTH_QUERY_H
+#ifndef DOTGOLD_CONSOLE_HOST_AMBIGUOUS_WIDTH_QUERY_H
+#define DOTGOLD_CONSOLE_HOST_AMBIGUOUS_WIDTH_QUERY_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -12,7 +12,7 @@
 #include "key_decoder.h"
 #include "key_queue.h"
 
-namespace host {
+namespace console_host {
 
 // How long the answer is waited for. A terminal on this machine answers within a millisecond
 // or two, and one over a network within its round trip, which 150 ms covers for most links; a
@@ -49,6 +49,6 @@ protected:
 // that ▓ took two cells; no answer, or any other, is false.
 bool askAmbiguousWide(ReplyLine& terminal, KeyDecoder& decoder, KeyQueue& keys);
 
-}  // namespace host
+}  // namespace console_host
 
 #endif

@@ -16,13 +16,15 @@ HANDLE const inputHandle = &inputToken;
 // Standard output redirected to a file or a pipe: a handle, but no console.
 HANDLE const fileHandle = &fileToken;
 
-host::ScreenBuffer* consoleOf(HANDLE handle) {
-    return handle == consoleHandle ? host::screen() : nullptr;
+console_host::ScreenBuffer* consoleOf(HANDLE handle) {
+    return handle == consoleHandle ? console_host::screen() : nullptr;
 }
 
-host::Rect rectOf(const SMALL_RECT& r) { return host::Rect{r.Left, r.Top, r.Right, r.Bottom}; }
+console_host::Rect rectOf(const SMALL_RECT& r) {
+    return console_host::Rect{r.Left, r.Top, r.Right, r.Bottom};
+}
 
-SMALL_RECT smallRectOf(const host::Rect& r) {
+SMALL_RECT smallRectOf(const console_host::Rect& r) {
     SMALL_RECT s = {(SHORT)r.left, (SHORT)r.top, (SHORT)r.right, (SHORT)r.bottom};
     return s;
 }
@@ -41,13 +43,13 @@ enum class NothingToCopy : bool { fails, succeeds };
 template <typename Visit>
 BOOL copyRegion(HANDLE handle, COORD size, COORD origin, SMALL_RECT* region, NothingToCopy nothing,
                 Visit visit) {
-    host::Rect asked = rectOf(*region);
-    host::Rect cut = asked;
-    bool originInArray = host::cutToArray(&cut, size.X, size.Y, origin.X, origin.Y);
+    console_host::Rect asked = rectOf(*region);
+    console_host::Rect cut = asked;
+    bool originInArray = console_host::cutToArray(&cut, size.X, size.Y, origin.X, origin.Y);
     *region = smallRectOf(cut);
-    host::ScreenBuffer* b = consoleOf(handle);
+    console_host::ScreenBuffer* b = consoleOf(handle);
     if (!originInArray || !b) return FALSE;
-    host::Rect part;
+    console_host::Rect part;
     if (!b->clipRegion(cut, size.X, size.Y, origin.X, origin.Y, &part)) {
         bool inverted = cut.right < cut.left || cut.bottom < cut.top;
         return nothing == NothingToCopy::succeeds && !inverted;
@@ -67,7 +69,7 @@ extern "C" {
 
 HANDLE GetStdHandle(DWORD nStdHandle) {
     switch (nStdHandle) {
-    case STD_OUTPUT_HANDLE: return host::screen() ? consoleHandle : fileHandle;
+    case STD_OUTPUT_HANDLE: return console_host::screen() ? consoleHandle : fileHandle;
     case STD_INPUT_HANDLE: return inputHandle;
     case STD_ERROR_HANDLE: return fileHandle;
     default: return INVALID_HANDLE_VALUE;
@@ -75,12 +77,12 @@ HANDLE GetStdHandle(DWORD nStdHandle) {
 }
 
 BOOL SetConsoleCursorPosition(HANDLE hConsoleOutput, COORD dwCursorPosition) {
-    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
+    console_host::ScreenBuffer* b = consoleOf(hConsoleOutput);
     return b && b->setCursor(dwCursorPosition.X, dwCursorPosition.Y);
 }
 
 BOOL SetConsoleTextAttribute(HANDLE hConsoleOutput, WORD wAttributes) {
-    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
+    console_host::ScreenBuffer* b = consoleOf(hConsoleOutput);
     if (!b) return FALSE;
     b->setAttribute(wAttributes);
     return TRUE;
@@ -88,7 +90,7 @@ BOOL SetConsoleTextAttribute(HANDLE hConsoleOutput, WORD wAttributes) {
 
 BOOL FillConsoleOutputAttribute(HANDLE hConsoleOutput, WORD wAttribute, DWORD nLength,
                                 COORD dwWriteCoord, LPDWORD lpNumberOfAttrsWritten) {
-    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
+    console_host::ScreenBuffer* b = consoleOf(hConsoleOutput);
     uint32_t written = 0;
     BOOL ok = b && b->fillAttribute(wAttribute, nLength, dwWriteCoord.X, dwWriteCoord.Y, &written);
     if (lpNumberOfAttrsWritten) *lpNumberOfAttrsWritten = written;
@@ -97,7 +99,7 @@ BOOL FillConsoleOutputAttribute(HANDLE hConsoleOutput, WORD wAttribute, DWORD nL
 
 BOOL FillConsoleOutputCharacterA(HANDLE hConsoleOutput, CHAR cCharacter, DWORD nLength,
                                  COORD dwWriteCoord, LPDWORD lpNumberOfCharsWritten) {
-    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
+    console_host::ScreenBuffer* b = consoleOf(hConsoleOutput);
     uint32_t written = 0;
     BOOL ok = b && b->fillCharacter((uint8_t)cCharacter, nLength, dwWriteCoord.X, dwWriteCoord.Y,
                                     &written);
@@ -107,7 +109,7 @@ BOOL FillConsoleOutputCharacterA(HANDLE hConsoleOutput, CHAR cCharacter, DWORD n
 
 BOOL GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
                                 CONSOLE_SCREEN_BUFFER_INFO* lpConsoleScreenBufferInfo) {
-    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
+    console_host::ScreenBuffer* b = consoleOf(hConsoleOutput);
     if (!b || !lpConsoleScreenBufferInfo) return FALSE;
     CONSOLE_SCREEN_BUFFER_INFO& info = *lpConsoleScreenBufferInfo;
     info.dwSize.X = clampToShort(b->width());
@@ -127,7 +129,7 @@ BOOL ReadConsoleOutputA(HANDLE hConsoleOutput, CHAR_INFO* lpBuffer, COORD dwBuff
     if (!lpBuffer || !lpReadRegion) return FALSE;
     return copyRegion(hConsoleOutput, dwBufferSize, dwBufferCoord, lpReadRegion,
                       NothingToCopy::fails,
-                      [&](const host::ScreenBuffer& b, int x, int y, size_t element) {
+                      [&](const console_host::ScreenBuffer& b, int x, int y, size_t element) {
                           CHAR_INFO& out = lpBuffer[element];
                           out.Char.UnicodeChar = 0;
                           out.Char.AsciiChar = (CHAR)b.at(x, y).ch;
@@ -138,16 +140,16 @@ BOOL ReadConsoleOutputA(HANDLE hConsoleOutput, CHAR_INFO* lpBuffer, COORD dwBuff
 BOOL WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO* lpBuffer, COORD dwBufferSize,
                          COORD dwBufferCoord, SMALL_RECT* lpWriteRegion) {
     if (!lpBuffer || !lpWriteRegion) return FALSE;
-    return copyRegion(hConsoleOutput, dwBufferSize, dwBufferCoord, lpWriteRegion,
-                      NothingToCopy::succeeds,
-                      [&](host::ScreenBuffer& b, int x, int y, size_t element) {
-                          const CHAR_INFO& in = lpBuffer[element];
-                          b.setCell(x, y, host::Cell{(uint8_t)in.Char.AsciiChar, 0, in.Attributes});
-                      });
+    return copyRegion(
+        hConsoleOutput, dwBufferSize, dwBufferCoord, lpWriteRegion, NothingToCopy::succeeds,
+        [&](console_host::ScreenBuffer& b, int x, int y, size_t element) {
+            const CHAR_INFO& in = lpBuffer[element];
+            b.setCell(x, y, console_host::Cell{(uint8_t)in.Char.AsciiChar, 0, in.Attributes});
+        });
 }
 
 BOOL SetConsoleCursorInfo(HANDLE hConsoleOutput, const CONSOLE_CURSOR_INFO* lpConsoleCursorInfo) {
-    host::ScreenBuffer* b = consoleOf(hConsoleOutput);
+    console_host::ScreenBuffer* b = consoleOf(hConsoleOutput);
     return b && lpConsoleCursorInfo &&
            b->setCursorInfo(lpConsoleCursorInfo->dwSize, lpConsoleCursorInfo->bVisible != 0);
 }
@@ -158,8 +160,8 @@ LPSTR lstrcpyA(LPSTR lpString1, LPCSTR lpString2) {
     return strcpy(lpString1, lpString2);
 }
 
-int _getch(void) { return host::readKey(); }
+int _getch(void) { return console_host::readKey(); }
 
-int _kbhit(void) { return host::keyWaiting() ? 1 : 0; }
+int _kbhit(void) { return console_host::keyWaiting() ? 1 : 0; }
 
 }  // extern "C"

@@ -4,7 +4,7 @@
 
 #include "cursor_moves.h"
 
-namespace host {
+namespace console_host {
 
 namespace {
 
@@ -33,4 +33,4 @@ void appendColourChange(std::string& out, const ColourChange& change, bool eight
     out += 'm';
 }
 
-}  // namespace host
+}  // namespace console_host

@@ -3,15 +3,15 @@
 //
 // Every colour is sent as a colour, never as the terminal's default: those are the console's
 // only on a dark theme. So light grey is 37 and black 40 on every terminal.
-#ifndef DOTGOLD_HOST_COLOUR_CHANGE_H
-#define DOTGOLD_HOST_COLOUR_CHANGE_H
+#ifndef DOTGOLD_CONSOLE_HOST_COLOUR_CHANGE_H
+#define DOTGOLD_CONSOLE_HOST_COLOUR_CHANGE_H
 
 #include <string>
 
 #include "pen.h"
 #include "screen_buffer.h"
 
-namespace host {
+namespace console_host {
 
 // A blank shows no foreground, so drawing one may leave the foreground as it is.
 const int anyForeground = -1;
@@ -65,6 +65,6 @@ inline void applyColourChange(Pen& pen, const ColourChange& change) {
     pen.attributesKnown = true;
 }
 
-}  // namespace host
+}  // namespace console_host
 
 #endif

@@ -9,7 +9,7 @@ namespace {
 bool isCommand(const char* command, const char* name) {
     while (*command == ' ' || *command == '\t') ++command;
     for (; *name; ++name, ++command)
-        if (host::asciiLower(*command) != *name) return false;
+        if (console_host::asciiLower(*command) != *name) return false;
     while (*command == ' ' || *command == '\t') ++command;
     return *command == 0;
 }
@@ -19,6 +19,6 @@ bool isCommand(const char* command, const char* name) {
 // The console host's command interpreter knows one command: "cls". Any other is refused.
 int runCommand(const char* command) {
     if (!command || !isCommand(command, "cls")) return -1;
-    host::clearScreen();
+    console_host::clearScreen();
     return 0;
 }

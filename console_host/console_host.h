@@ -1,14 +1,14 @@
 // The console this process runs on: one screen buffer, shown on the terminal by the renderer,
 // and the keys decoded from the terminal. The Windows functions in api.cpp are thin calls on
 // it.
-#ifndef DOTGOLD_HOST_CONSOLE_HOST_H
-#define DOTGOLD_HOST_CONSOLE_HOST_H
+#ifndef DOTGOLD_CONSOLE_HOST_CONSOLE_HOST_H
+#define DOTGOLD_CONSOLE_HOST_CONSOLE_HOST_H
 
 #include <stddef.h>
 
 #include "screen_buffer.h"
 
-namespace host {
+namespace console_host {
 
 // Sets the host up before the program's first line runs: the terminal for the keys, and, when
 // standard output is a terminal, the screen buffer that printed text goes to. A process with
@@ -29,6 +29,6 @@ void clearScreen();
 int readKey();
 bool keyWaiting();
 
-}  // namespace host
+}  // namespace console_host
 
 #endif

@@ -1,6 +1,6 @@
 #include "cp437.h"
 
-namespace host {
+namespace console_host {
 
 namespace {
 
@@ -224,4 +224,4 @@ int cp437FromUnicode(uint32_t codePoint) {
     return -1;
 }
 
-}  // namespace host
+}  // namespace console_host

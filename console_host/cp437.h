@@ -1,11 +1,11 @@
 // Code page 437, the console's OEM code page: each 8-bit character's glyph in Unicode, and its
 // nearest in what a terminal without UTF-8 shows.
-#ifndef DOTGOLD_HOST_CP437_H
-#define DOTGOLD_HOST_CP437_H
+#ifndef DOTGOLD_CONSOLE_HOST_CP437_H
+#define DOTGOLD_CONSOLE_HOST_CP437_H
 
 #include <stdint.h>
 
-namespace host {
+namespace console_host {
 
 // The glyph of an 8-bit character; 0 shows as a space, 1 as U+263A, 178 as U+2593.
 uint32_t cp437ToUnicode(uint8_t ch);
@@ -46,6 +46,6 @@ struct VtGlyph {
 };
 const VtGlyph& cp437Vt(uint8_t ch);
 
-}  // namespace host
+}  // namespace console_host
 
 #endif

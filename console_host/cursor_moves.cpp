@@ -1,6 +1,6 @@
 #include "cursor_moves.h"
 
-namespace host {
+namespace console_host {
 
 void appendMove(std::string& out, Move move, int n) {
     const MoveBytes& b = moveBytes[(int)move];
@@ -27,4 +27,4 @@ void appendCursorPosition(std::string& out, int x, int y) {
     out += 'H';
 }
 
-}  // namespace host
+}  // namespace console_host

@@ -1,12 +1,12 @@
 // The ways a VT terminal's cursor is moved, each with its bytes and what they cost: the one cost
 // model of cursor moves, which the renderer plans its moves with and the benchmark's lower bound
 // counts with. No system calls.
-#ifndef DOTGOLD_HOST_CURSOR_MOVES_H
-#define DOTGOLD_HOST_CURSOR_MOVES_H
+#ifndef DOTGOLD_CONSOLE_HOST_CURSOR_MOVES_H
+#define DOTGOLD_CONSOLE_HOST_CURSOR_MOVES_H
 
 #include <string>
 
-namespace host {
+namespace console_host {
 
 // Each way moves the cursor n cells (n > 0) in one direction, from where it stands.
 enum class Move {
@@ -109,6 +109,6 @@ inline void appendNumber(std::string& out, int n) {
     while (count > 0) out += digits[--count];
 }
 
-}  // namespace host
+}  // namespace console_host
 
 #endif

@@ -1,17 +1,17 @@
 #include "host_core.h"
 
-namespace host {
+namespace console_host {
 
-ConsoleCore::ConsoleCore(const TerminalAbilities& abilities, TerminalPort& port)
+HostCore::HostCore(const TerminalAbilities& abilities, TerminalPort& port)
     : port_(port), renderer_(abilities) {}
 
-void ConsoleCore::askAmbiguousWidth(ReplyLine& line, TerminalAbilities abilities) {
+void HostCore::askAmbiguousWidth(ReplyLine& line, TerminalAbilities abilities) {
     if (!askAmbiguousWide(line, decoder_, keys_)) return;
     abilities.ambiguousWide = true;
     renderer_ = Renderer(abilities);
 }
 
-void ConsoleCore::present() {
+void HostCore::present() {
     if (!buffer_ || terminalGone_) return;
     ScreenBuffer& b = *buffer_;
     Rect w = b.window();
@@ -22,26 +22,26 @@ void ConsoleCore::present() {
     if (!frame_.empty() && !port_.write(frame_.data(), frame_.size())) terminalGone_ = true;
 }
 
-void ConsoleCore::repaintAll() {
+void HostCore::repaintAll() {
     renderer_.invalidate();
     present();
 }
 
-void ConsoleCore::writeText(const char* bytes, size_t count) {
+void HostCore::writeText(const char* bytes, size_t count) {
     if (buffer_) buffer_->write(bytes, count);
 }
 
-void ConsoleCore::clearScreen() {
+void HostCore::clearScreen() {
     if (buffer_) buffer_->clear();
 }
 
 // Without its terminal the program can read no key ever again: the port ends it.
-void ConsoleCore::lose() {
+void HostCore::lose() {
     terminalGone_ = true;
     port_.lost();
 }
 
-int ConsoleCore::readKey() {
+int HostCore::readKey() {
     for (;;) {
         port_.serviceEvents();
         if (!keys_.empty()) return keys_.pop();
@@ -58,7 +58,7 @@ int ConsoleCore::readKey() {
     }
 }
 
-bool ConsoleCore::keyWaiting() {
+bool HostCore::keyWaiting() {
     port_.serviceEvents();
     while (keys_.empty()) {
         uint8_t bytes[256];
@@ -71,4 +71,4 @@ bool ConsoleCore::keyWaiting() {
     return !keys_.empty();
 }
 
-}  // namespace host
+}  // namespace console_host

@@ -1,8 +1,8 @@
 // The console host's own logic, the same on every terminal it runs on: the screen buffer shown
 // on the terminal one frame at a time, and the keys decoded into a queue that _getch and _kbhit
 // read. What differs from one platform to another, the terminal itself, is behind a port.
-#ifndef DOTGOLD_HOST_CONSOLE_CORE_H
-#define DOTGOLD_HOST_CONSOLE_CORE_H
+#ifndef DOTGOLD_CONSOLE_HOST_CONSOLE_CORE_H
+#define DOTGOLD_CONSOLE_HOST_CONSOLE_CORE_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -17,7 +17,7 @@
 #include "screen_buffer.h"
 #include "terminal_abilities.h"
 
-namespace host {
+namespace console_host {
 
 // The terminal as the host uses it.
 class TerminalPort {
@@ -38,9 +38,9 @@ protected:
     ~TerminalPort() = default;
 };
 
-class ConsoleCore {
+class HostCore {
 public:
-    ConsoleCore(const TerminalAbilities& abilities, TerminalPort& port);
+    HostCore(const TerminalAbilities& abilities, TerminalPort& port);
 
     // The screen buffer the picture is drawn from; null while there is none (standard output
     // not a terminal), and then console calls fail and nothing is drawn.
@@ -79,6 +79,6 @@ private:
     bool terminalGone_ = false;
 };
 
-}  // namespace host
+}  // namespace console_host
 
 #endif

@@ -2,7 +2,7 @@
 
 #include "cp437.h"
 
-namespace host {
+namespace console_host {
 
 namespace {
 
@@ -417,4 +417,4 @@ void KeyDecoder::continueCharacter(uint8_t byte, KeyQueue& keys) {
     if (code >= 0x80 && code != extendedPrefix) keys.push((uint8_t)code);
 }
 
-}  // namespace host
+}  // namespace console_host

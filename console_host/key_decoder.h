@@ -1,14 +1,14 @@
 // Turns the bytes a terminal sends for keys into the key codes a Windows console program reads
 // with _getch. No system calls: a function of the bytes and of the timeouts it is told about.
-#ifndef DOTGOLD_HOST_KEY_DECODER_H
-#define DOTGOLD_HOST_KEY_DECODER_H
+#ifndef DOTGOLD_CONSOLE_HOST_KEY_DECODER_H
+#define DOTGOLD_CONSOLE_HOST_KEY_DECODER_H
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include "key_queue.h"
 
-namespace host {
+namespace console_host {
 
 // How long a begun escape sequence waits for its next byte before it is settled: a lone ESC
 // then is the Escape key. A terminal sends a key's sequence in one write, but a slow or busy
@@ -76,6 +76,6 @@ private:
     uint16_t reportColumn_ = 0;
 };
 
-}  // namespace host
+}  // namespace console_host
 
 #endif

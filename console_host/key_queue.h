@@ -1,12 +1,12 @@
 // Key codes waiting to be read with _getch, oldest first. Fixed size: when a burst of input
 // fills it, further keys are dropped rather than taking memory.
-#ifndef DOTGOLD_HOST_KEY_QUEUE_H
-#define DOTGOLD_HOST_KEY_QUEUE_H
+#ifndef DOTGOLD_CONSOLE_HOST_KEY_QUEUE_H
+#define DOTGOLD_CONSOLE_HOST_KEY_QUEUE_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-namespace host {
+namespace console_host {
 
 class KeyQueue {
 public:
@@ -36,6 +36,6 @@ private:
     size_t count_ = 0;
 };
 
-}  // namespace host
+}  // namespace console_host
 
 #endif

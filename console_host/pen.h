@@ -1,9 +1,9 @@
 // The terminal's pen as far as the renderer has put it there: where the cursor stands, and the
 // colours, attributes and character set the next glyph is drawn in.
-#ifndef DOTGOLD_HOST_PEN_H
-#define DOTGOLD_HOST_PEN_H
+#ifndef DOTGOLD_CONSOLE_HOST_PEN_H
+#define DOTGOLD_CONSOLE_HOST_PEN_H
 
-namespace host {
+namespace console_host {
 
 struct Pen {
     int cursorX = -1;  // -1: not known (a fresh terminal): the next move is absolute
@@ -22,6 +22,6 @@ struct Pen {
     int characterSet = -1;
 };
 
-}  // namespace host
+}  // namespace console_host
 
 #endif

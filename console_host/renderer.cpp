@@ -10,7 +10,7 @@
 #include "cursor_moves.h"
 #include "row_plan.h"
 
-namespace host {
+namespace console_host {
 
 namespace {
 
@@ -398,4 +398,4 @@ const char* handBackSequence(const TerminalAbilities& abilities) {
     return abilities.utf8 ? "\x1b[m\x1b[?25h" : "\x1b[m\x1b(B\x1b[?25h";
 }
 
-}  // namespace host
+}  // namespace console_host

@@ -11,8 +11,8 @@
 // change, clearing the screen first and drawing on it is tried as well and the shorter of
 // the two is kept. That is greedy row by row, not a search for the fewest bytes; the
 // benchmark (bench/) measures it against a lower bound of any renderer's bytes.
-#ifndef DOTGOLD_HOST_RENDERER_H
-#define DOTGOLD_HOST_RENDERER_H
+#ifndef DOTGOLD_CONSOLE_HOST_RENDERER_H
+#define DOTGOLD_CONSOLE_HOST_RENDERER_H
 
 #include <string>
 #include <vector>
@@ -21,7 +21,7 @@
 #include "screen_buffer.h"
 #include "terminal_abilities.h"
 
-namespace host {
+namespace console_host {
 
 // The part of the buffer the terminal shows, the console window: cols x rows cells from
 // (originX, originY).
@@ -69,6 +69,6 @@ private:
 // Graphics, and the cursor visible.
 const char* handBackSequence(const TerminalAbilities& abilities);
 
-}  // namespace host
+}  // namespace console_host
 
 #endif

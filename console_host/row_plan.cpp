@@ -2,7 +2,7 @@
 
 #include <stdint.h>
 
-namespace host {
+namespace console_host {
 
 namespace {
 
@@ -67,4 +67,4 @@ RowPlan planRow(const Cell* want, const Cell* have, int cols, bool backColourEra
     return plan;
 }
 
-}  // namespace host
+}  // namespace console_host

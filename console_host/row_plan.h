@@ -2,14 +2,14 @@
 // holds, before any byte is written: which cells of a row differ, where an erase to the end of
 // the row takes over from printing, and the background a cleared screen is best erased in.
 // No system calls.
-#ifndef DOTGOLD_HOST_ROW_PLAN_H
-#define DOTGOLD_HOST_ROW_PLAN_H
+#ifndef DOTGOLD_CONSOLE_HOST_ROW_PLAN_H
+#define DOTGOLD_CONSOLE_HOST_ROW_PLAN_H
 
 #include <string.h>
 
 #include "screen_buffer.h"
 
-namespace host {
+namespace console_host {
 
 inline int foregroundOf(const Cell& c) { return c.attr & 0x0F; }
 inline int backgroundOf(const Cell& c) { return (c.attr >> 4) & 0x0F; }
@@ -45,6 +45,6 @@ struct RowPlan {
 // otherwise).
 RowPlan planRow(const Cell* want, const Cell* have, int cols, bool backColourErase);
 
-}  // namespace host
+}  // namespace console_host
 
 #endif

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace host {
+namespace console_host {
 
 namespace {
 
@@ -179,4 +179,4 @@ bool ScreenBuffer::takeBell() {
     return rang;
 }
 
-}  // namespace host
+}  // namespace console_host

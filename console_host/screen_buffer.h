@@ -1,15 +1,15 @@
 // The console host's screen buffer: cells of an 8-bit character and a 16-bit attribute, the
 // cursor and the current attribute, with the semantics of a Windows console screen buffer.
 // It is the truth about the screen; the terminal only shows it. No system calls.
-#ifndef DOTGOLD_HOST_SCREEN_BUFFER_H
-#define DOTGOLD_HOST_SCREEN_BUFFER_H
+#ifndef DOTGOLD_CONSOLE_HOST_SCREEN_BUFFER_H
+#define DOTGOLD_CONSOLE_HOST_SCREEN_BUFFER_H
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
 
-namespace host {
+namespace console_host {
 
 struct Cell {
     uint8_t ch;
@@ -137,6 +137,6 @@ private:
     bool bell_;
 };
 
-}  // namespace host
+}  // namespace console_host
 
 #endif

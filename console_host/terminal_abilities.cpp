@@ -4,7 +4,7 @@
 
 #include "ascii.h"
 
-namespace host {
+namespace console_host {
 
 namespace {
 
@@ -51,4 +51,4 @@ TerminalAbilities abilitiesOf(const char* term, const TerminfoEntry* entry, bool
     return a;
 }
 
-}  // namespace host
+}  // namespace console_host

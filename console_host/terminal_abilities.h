@@ -1,10 +1,10 @@
 // What the terminal the picture goes to can show, and how that is worked out from what the
 // environment says of it: its type (TERM and its terminfo entry) and the character set of the
 // locale. No system calls: terminal.cpp gathers the facts.
-#ifndef DOTGOLD_HOST_TERMINAL_ABILITIES_H
-#define DOTGOLD_HOST_TERMINAL_ABILITIES_H
+#ifndef DOTGOLD_CONSOLE_HOST_TERMINAL_ABILITIES_H
+#define DOTGOLD_CONSOLE_HOST_TERMINAL_ABILITIES_H
 
-namespace host {
+namespace console_host {
 
 struct TerminalAbilities {
     // The cursor can be put on any cell: without that there is no screen to draw on.
@@ -47,6 +47,6 @@ bool namesUtf8(const char* name);
 enum class LocaleCharset { utf8, other, unnamed };
 LocaleCharset charsetNamedBy(const char* localeName);
 
-}  // namespace host
+}  // namespace console_host
 
 #endif

@@ -2,7 +2,7 @@
 
 #include <stdint.h>
 
-namespace host {
+namespace console_host {
 
 namespace {
 
@@ -88,4 +88,4 @@ bool readCompiledEntry(const unsigned char* bytes, size_t size, TerminfoEntry* e
     return true;
 }
 
-}  // namespace host
+}  // namespace console_host

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-namespace host {
+namespace console_host {
 
 bool namesTerminfoFile(const char* type) {
     return type && *type && !strchr(type, '/') && strcmp(type, ".") != 0 && strcmp(type, "..") != 0;
@@ -66,4 +66,4 @@ bool TerminfoPaths::next(char* path, size_t capacity) {
     }
 }
 
-}  // namespace host
+}  // namespace console_host

@@ -3,12 +3,12 @@
 // system's own. In each directory the entry is the file named as the type, in a directory
 // named by the type's first letter ("x/xterm"), or by that letter's code in hex ("78/xterm"),
 // as on a file system that does not tell letters' cases apart (macOS). No system calls.
-#ifndef DOTGOLD_HOST_TERMINFO_PLACES_H
-#define DOTGOLD_HOST_TERMINFO_PLACES_H
+#ifndef DOTGOLD_CONSOLE_HOST_TERMINFO_PLACES_H
+#define DOTGOLD_CONSOLE_HOST_TERMINFO_PLACES_H
 
 #include <stddef.h>
 
-namespace host {
+namespace console_host {
 
 // What the environment says (null where it says nothing), and the build's own list.
 struct TerminfoPlaces {
@@ -48,6 +48,6 @@ private:
     int form_ = 2;  // in the directory: 0 by letter, 1 by its code in hex, 2 both tried
 };
 
-}  // namespace host
+}  // namespace console_host
 
 #endif

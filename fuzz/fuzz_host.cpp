@@ -6,13 +6,15 @@
 
 namespace {
 
-std::unique_ptr<host::ScreenBuffer> buffer;
+std::unique_ptr<console_host::ScreenBuffer> buffer;
 
 }  // namespace
 
-void resetFuzzScreen(int width, int height) { buffer.reset(new host::ScreenBuffer(width, height)); }
+void resetFuzzScreen(int width, int height) {
+    buffer.reset(new console_host::ScreenBuffer(width, height));
+}
 
-namespace host {
+namespace console_host {
 
 ScreenBuffer* screen() { return buffer.get(); }
 void writeText(const char* bytes, size_t count) { buffer->write(bytes, count); }
@@ -21,4 +23,4 @@ void clearScreen() { buffer->clear(); }
 int readKey() { return 27; }
 bool keyWaiting() { return false; }
 
-}  // namespace host
+}  // namespace console_host

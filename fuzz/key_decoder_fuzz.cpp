@@ -11,7 +11,7 @@
 namespace {
 
 // Two-code keys start with 0 or 224; the second code must follow in the same queue.
-void drainChecked(host::KeyQueue& keys, std::vector<uint8_t>& out) {
+void drainChecked(console_host::KeyQueue& keys, std::vector<uint8_t>& out) {
     while (!keys.empty()) {
         uint8_t code = keys.pop();
         out.push_back(code);
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* bytes = data + 1;
     size_t count = size - 1;
 
-    host::KeyDecoder split, whole;
-    host::KeyQueue splitKeys, wholeKeys;
+    console_host::KeyDecoder split, whole;
+    console_host::KeyQueue splitKeys, wholeKeys;
     std::vector<uint8_t> splitOut, wholeOut;
     size_t chunk = (plan & 7) + 1;
     bool timeouts = (plan & 0x80) != 0;

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int width = in.byte() + 1 + 79 * (in.byte() & 1);
     int height = in.byte() % 64 + 1;
     resetFuzzScreen(width, height);
-    host::ScreenBuffer& b = *host::screen();
+    console_host::ScreenBuffer& b = *console_host::screen();
     const int w = b.width(), h = b.height();
 
     for (int calls = 0; in.size > 0 && calls < 64; ++calls) {
@@ -107,10 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             char text[32];
             size_t n = in.byte() % sizeof text;
             for (size_t i = 0; i < n; ++i) text[i] = (char)in.byte();
-            host::writeText(text, n);
+            console_host::writeText(text, n);
             break;
         }
-        case 9: host::clearScreen(); break;
+        case 9: console_host::clearScreen(); break;
         }
         if (written > (DWORD)(w * h)) abort();
         if (b.width() != w || b.height() != h || !b.contains(b.cursor().x, b.cursor().y)) abort();

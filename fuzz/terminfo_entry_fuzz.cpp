@@ -11,14 +11,14 @@
 #include "terminfo_entry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    host::TerminfoEntry entry{};
-    const bool read = host::readCompiledEntry(data, size, &entry);
+    console_host::TerminfoEntry entry{};
+    const bool read = console_host::readCompiledEntry(data, size, &entry);
     if (read && entry.colours < -1) abort();
     // The same bytes with more after them: an entry read is read the same.
     std::vector<unsigned char> longer(data, data + size);
     longer.resize(size + 64, 0xff);
-    host::TerminfoEntry again{};
-    if (read && (!host::readCompiledEntry(longer.data(), longer.size(), &again) ||
+    console_host::TerminfoEntry again{};
+    if (read && (!console_host::readCompiledEntry(longer.data(), longer.size(), &again) ||
                  memcmp(&again, &entry, sizeof entry) != 0))
         abort();
     return 0;

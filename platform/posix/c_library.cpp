@@ -33,7 +33,7 @@
     "dotgold's console host needs a C library whose stdout it can replace: glibc (fopencookie), macOS or a BSD (funopen); this one's stdout is a constant (musl), so printed text could not reach the screen buffer in order"
 #endif
 
-namespace host {
+namespace console_host {
 namespace c_library {
 
 namespace {
@@ -118,4 +118,4 @@ void readMonotonicClock(timespec* now) {
 }
 
 }  // namespace c_library
-}  // namespace host
+}  // namespace console_host

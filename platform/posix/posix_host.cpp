@@ -12,7 +12,7 @@
 #include "renderer.h"
 #include "terminal.h"
 
-namespace host {
+namespace console_host {
 
 namespace {
 
@@ -34,7 +34,7 @@ public:
 };
 
 PosixTerminal thePort;
-ConsoleCore* theHost = nullptr;
+HostCore* theHost = nullptr;
 
 // The host is in place before the program's first line runs, so that its first printf already
 // reaches the screen buffer.
@@ -134,7 +134,7 @@ void startConsole() {
         exit(1);
     }
     // Lives for the whole process: the exit handler still draws the last frame with it.
-    theHost = new ConsoleCore(abilities, thePort);
+    theHost = new HostCore(abilities, thePort);
     terminal::Failure failure;
     if (!terminal::start(handBackSequence(abilities), &failure)) {
         if (failure.error)
@@ -169,4 +169,4 @@ int readKey() { return theHost->readKey(); }
 
 bool keyWaiting() { return theHost->keyWaiting(); }
 
-}  // namespace host
+}  // namespace console_host

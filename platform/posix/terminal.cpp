@@ -14,7 +14,7 @@
 #include "c_library.h"
 #include "terminfo_lookup.h"
 
-namespace host {
+namespace console_host {
 namespace terminal {
 
 namespace {
@@ -387,4 +387,4 @@ void dieOf(int signalNumber) {
 }
 
 }  // namespace terminal
-}  // namespace host
+}  // namespace console_host

@@ -2,8 +2,8 @@
 // the picture goes to, its modes, its size, and the signals that concern it. What differs
 // between C libraries (the stream in stdout's place, the program's name, the locale's character
 // set) is c_library.h's.
-#ifndef DOTGOLD_HOST_TERMINAL_H
-#define DOTGOLD_HOST_TERMINAL_H
+#ifndef DOTGOLD_CONSOLE_HOST_TERMINAL_H
+#define DOTGOLD_CONSOLE_HOST_TERMINAL_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -11,7 +11,7 @@
 #include "input_wait.h"
 #include "terminal_abilities.h"
 
-namespace host {
+namespace console_host {
 namespace terminal {
 
 struct Size {
@@ -82,6 +82,6 @@ void suspend();
 [[noreturn]] void dieOf(int signalNumber);
 
 }  // namespace terminal
-}  // namespace host
+}  // namespace console_host
 
 #endif

@@ -12,7 +12,7 @@
 #error "DOTGOLD_TERMINFO_DIRS names the system's terminfo directories, parted by ':'"
 #endif
 
-namespace host {
+namespace console_host {
 
 namespace {
 
@@ -47,4 +47,4 @@ bool lookUpTerminfo(const char* term, TerminfoEntry* entry) {
     return false;
 }
 
-}  // namespace host
+}  // namespace console_host

@@ -5,8 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "host_core.h"
 #include "console_host.h"
+#include "host_core.h"
 
 namespace {
 
@@ -35,15 +35,15 @@ EM_ASYNC_JS(size_t, pageWaitForKeys, (uint8_t* bytes, size_t capacity, int timeo
 
 // clang-format on
 
-class PageTerminal : public host::TerminalPort {
+class PageTerminal : public console_host::TerminalPort {
 public:
     bool write(const char* bytes, size_t count) override { return pageWrite(bytes, count) != 0; }
-    host::InputWait waitForInput(uint8_t* bytes, size_t capacity, size_t* count,
-                                 int timeoutMs) override {
+    console_host::InputWait waitForInput(uint8_t* bytes, size_t capacity, size_t* count,
+                                         int timeoutMs) override {
         // A look that must not wait (_kbhit) does not yield to the page either.
         *count = timeoutMs == 0 ? pageTakeKeys(bytes, capacity)
                                 : pageWaitForKeys(bytes, capacity, timeoutMs);
-        return *count ? host::InputWait::Input : host::InputWait::Timeout;
+        return *count ? console_host::InputWait::Input : console_host::InputWait::Timeout;
     }
     // A page has no signals, and its terminal keeps its size.
     void serviceEvents() override {}
@@ -54,15 +54,15 @@ public:
 PageTerminal thePort;
 // xterm.js takes UTF-8, sixteen colours and more, and erases in the current background: the
 // host's default abilities.
-host::ConsoleCore theHost(host::TerminalAbilities(), thePort);
+console_host::HostCore theHost(console_host::TerminalAbilities(), thePort);
 // The page's terminal is the console window: 80 x 25, the smallest buffer.
-host::ScreenBuffer theBuffer(host::minimumWidth, host::minimumHeight);
+console_host::ScreenBuffer theBuffer(console_host::minimumWidth, console_host::minimumHeight);
 
 void atExit() { theHost.present(); }
 
 // In place before the program's first line runs.
 struct StartBeforeMain {
-    StartBeforeMain() { host::startConsole(); }
+    StartBeforeMain() { console_host::startConsole(); }
 } startBeforeMain;
 
 }  // namespace
@@ -73,10 +73,10 @@ struct StartBeforeMain {
 // it returns, in order with the console calls.
 extern "C" EMSCRIPTEN_KEEPALIVE void dotgold_printed(int byte) {
     char c = (char)byte;
-    host::writeText(&c, 1);
+    console_host::writeText(&c, 1);
 }
 
-namespace host {
+namespace console_host {
 
 void startConsole() {
     static bool started = false;
@@ -97,4 +97,4 @@ int readKey() { return theHost.readKey(); }
 
 bool keyWaiting() { return theHost.keyWaiting(); }
 
-}  // namespace host
+}  // namespace console_host

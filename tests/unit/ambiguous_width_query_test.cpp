@@ -9,9 +9,9 @@
 
 namespace {
 
-using host::KeyDecoder;
-using host::KeyQueue;
-using host::ReplyLine;
+using console_host::KeyDecoder;
+using console_host::KeyQueue;
+using console_host::ReplyLine;
 using Codes = std::vector<int>;
 
 const int X = 224;  // prefix of the keys that Windows reports as extended
@@ -34,7 +34,7 @@ public:
     }
     Read read(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) override {
         *count = 0;
-        if (timeoutMs < 0 || timeoutMs > host::ambiguousWidthWaitMs) badWait = true;
+        if (timeoutMs < 0 || timeoutMs > console_host::ambiguousWidthWaitMs) badWait = true;
         if (next_ == script_.size() || script_[next_].atMs > now_ + timeoutMs) {
             now_ += timeoutMs;
             return Read::timeout;
@@ -89,7 +89,7 @@ const Case cases[] = {
     // Row 1 gives the form of a modified F3 (Shift+F3 is ESC [ 1 ; 2 R): no key either.
     {"NarrowAnswerOnTheTopRow", {at(1, "\x1b[1;2R")}, false, {}, 1},
     {"WideAnswerOnTheTopRow", {at(1, "\x1b[1;3R")}, true, {}, 1},
-    {"NoAnswer", {}, false, {}, host::ambiguousWidthWaitMs},
+    {"NoAnswer", {}, false, {}, console_host::ambiguousWidthWaitMs},
     {"AnswerInPieces", {at(1, "\x1b["), at(3, "12;"), at(4, "3"), at(9, "R")}, true, {}, 9},
     {"KeysBeforeAndAfter",
      {at(1, "a"), at(2, "\x1b[A"), at(3, "\x1b[5;3Rb\r")},
@@ -103,10 +103,10 @@ const Case cases[] = {
     {"TerminalGone", {{4, Arrival::closed, ""}}, false, {}, 4},
     // Too late to count; when it does come, it is no key.
     {"AnswerTooLate",
-     {at(1, "q"), at(host::ambiguousWidthWaitMs + 50, "\x1b[1;3Rz")},
+     {at(1, "q"), at(console_host::ambiguousWidthWaitMs + 50, "\x1b[1;3Rz")},
      false,
      {'q', 'z'},
-     host::ambiguousWidthWaitMs},
+     console_host::ambiguousWidthWaitMs},
 };
 
 class Question : public testing::TestWithParam<Case> {};
@@ -116,7 +116,7 @@ TEST_P(Question, AnswerKeysAndTheTerminalLeftAsItWas) {
     ScriptedTerminal terminal(c.script);
     KeyDecoder decoder;
     KeyQueue queue;
-    EXPECT_EQ(host::askAmbiguousWide(terminal, decoder, queue), c.wide);
+    EXPECT_EQ(console_host::askAmbiguousWide(terminal, decoder, queue), c.wide);
     EXPECT_EQ(terminal.nowMs(), c.waitedMs) << "time the question took";
     EXPECT_FALSE(terminal.badWait) << "a wait longer than the question's bound";
     // The question, then the row start blanked again, whatever came back.
@@ -146,7 +146,7 @@ TEST(Question, TerminalThatTakesNothingIsNotWaitedFor) {
     } gone;
     KeyDecoder decoder;
     KeyQueue queue;
-    EXPECT_FALSE(host::askAmbiguousWide(gone, decoder, queue));
+    EXPECT_FALSE(console_host::askAmbiguousWide(gone, decoder, queue));
     EXPECT_EQ(gone.reads, 0);
 }
 

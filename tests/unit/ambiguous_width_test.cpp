@@ -12,7 +12,7 @@
 
 namespace {
 
-uint32_t codePointOf(const host::Utf8Glyph& g) {
+uint32_t codePointOf(const console_host::Utf8Glyph& g) {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(g.bytes);
     if (g.length == 1) return b[0];
     if (g.length == 2) return (b[0] & 0x1Fu) << 6 | (b[1] & 0x3Fu);
@@ -62,8 +62,8 @@ const Known known[] = {
 TEST(AmbiguousWidth, KnownGlyphsAndWhatStandsForThem) {
     for (const Known& k : known) {
         SCOPED_TRACE("character " + std::to_string(k.ch));
-        EXPECT_EQ(host::ambiguousWidth(host::cp437ToUnicode(k.ch)), k.ambiguous);
-        EXPECT_EQ(codePointOf(host::cp437SingleWidthUtf8(k.ch)), k.singleWidth);
+        EXPECT_EQ(console_host::ambiguousWidth(console_host::cp437ToUnicode(k.ch)), k.ambiguous);
+        EXPECT_EQ(codePointOf(console_host::cp437SingleWidthUtf8(k.ch)), k.singleWidth);
     }
 }
 
@@ -72,10 +72,10 @@ TEST(AmbiguousWidth, KnownGlyphsAndWhatStandsForThem) {
 TEST(AmbiguousWidth, EveryGlyphHasOneOfSingleWidth) {
     for (int ch = 0; ch < 256; ++ch) {
         SCOPED_TRACE("character " + std::to_string(ch));
-        uint32_t glyph = host::cp437ToUnicode((uint8_t)ch);
-        uint32_t single = codePointOf(host::cp437SingleWidthUtf8((uint8_t)ch));
-        EXPECT_FALSE(host::ambiguousWidth(single));
-        if (!host::ambiguousWidth(glyph))
+        uint32_t glyph = console_host::cp437ToUnicode((uint8_t)ch);
+        uint32_t single = codePointOf(console_host::cp437SingleWidthUtf8((uint8_t)ch));
+        EXPECT_FALSE(console_host::ambiguousWidth(single));
+        if (!console_host::ambiguousWidth(glyph))
             EXPECT_EQ(single, glyph);
         else
             EXPECT_TRUE((single >= 0x20 && single < 0x7F) || single == 0x2591)
@@ -89,12 +89,12 @@ TEST(AmbiguousWidth, AgreesWithUnicodesList) {
     if (widths.empty()) GTEST_SKIP() << eastAsianWidthFile << " is not here (Debian: unicode-data)";
     int ambiguous = 0;
     for (int ch = 0; ch < 256; ++ch) {
-        uint32_t glyph = host::cp437ToUnicode((uint8_t)ch);
+        uint32_t glyph = console_host::cp437ToUnicode((uint8_t)ch);
         bool listedA = widths.count(glyph) && widths[glyph] == "A";
         ambiguous += listedA;
-        EXPECT_EQ(host::ambiguousWidth(glyph), listedA)
+        EXPECT_EQ(console_host::ambiguousWidth(glyph), listedA)
             << "character " << ch << std::hex << ", U+" << glyph;
-        uint32_t single = codePointOf(host::cp437SingleWidthUtf8((uint8_t)ch));
+        uint32_t single = codePointOf(console_host::cp437SingleWidthUtf8((uint8_t)ch));
         EXPECT_NE(widths.count(single) ? widths[single] : "", "A")
             << "what stands for character " << ch << std::hex << ", U+" << single;
     }

@@ -22,7 +22,7 @@ TEST(CommandInterpreter, ClearsOnClsAloneInAnyCase) {
         {"\xc3\x87LS", false},
     };
     for (const CommandCase& c : cases) {
-        host::ScreenBuffer& screen = freshConsole(80, 25);
+        console_host::ScreenBuffer& screen = freshConsole(80, 25);
         screen.write("x", 1);
         ASSERT_EQ(screen.at(0, 0).ch, 'x');
         EXPECT_EQ(runCommand(c.command), c.clears ? 0 : -1) << '"' << c.command << '"';

@@ -31,8 +31,8 @@ struct RegionCase {
 void PrintTo(const RegionCase& c, std::ostream* os) { *os << c.name; }
 
 // Every cell and every element different from each other, and from one another's.
-host::Cell bufferCell(int x, int y) {
-    return host::Cell{(uint8_t)('a' + (x + y) % 26), 0, (uint16_t)(0x100 + y * 80 + x)};
+console_host::Cell bufferCell(int x, int y) {
+    return console_host::Cell{(uint8_t)('a' + (x + y) % 26), 0, (uint16_t)(0x100 + y * 80 + x)};
 }
 CHAR_INFO arrayElement(size_t i) {
     CHAR_INFO e;
@@ -63,7 +63,7 @@ class Regions : public ::testing::TestWithParam<RegionCase> {};
 TEST_P(Regions, GiveWindowsResultsAndCopyTheCellsReported) {
     const RegionCase& c = GetParam();
     HANDLE handle = handleOf(c.handle);
-    host::ScreenBuffer& b = freshConsole(80, 25);
+    console_host::ScreenBuffer& b = freshConsole(80, 25);
     for (int y = 0; y < b.height(); ++y)
         for (int x = 0; x < b.width(); ++x) b.setCell(x, y, bufferCell(x, y));
     // An empty array still has an address, as a caller's would.
@@ -91,14 +91,14 @@ TEST_P(Regions, GiveWindowsResultsAndCopyTheCellsReported) {
                           ex < c.size.X && ey < c.size.Y;
             size_t element = paired ? (size_t)(ey * c.size.X + ex) : 0;
             if (c.direction == Direction::write) {
-                host::Cell want = bufferCell(x, y);
+                console_host::Cell want = bufferCell(x, y);
                 if (paired)
-                    want = host::Cell{(uint8_t)cells[element].Char.AsciiChar, 0,
-                                      cells[element].Attributes};
+                    want = console_host::Cell{(uint8_t)cells[element].Char.AsciiChar, 0,
+                                              cells[element].Attributes};
                 if (b.at(x, y) != want && wrong++ < 5)
                     ADD_FAILURE() << "cell (" << x << ", " << y << ")";
             } else if (paired) {
-                host::Cell want = bufferCell(x, y);
+                console_host::Cell want = bufferCell(x, y);
                 if (((uint8_t)cells[element].Char.AsciiChar != want.ch ||
                      cells[element].Attributes != want.attr) &&
                     wrong++ < 5)

@@ -13,8 +13,8 @@
 
 namespace {
 
-using host::Cell;
-using host::ScreenBuffer;
+using console_host::Cell;
+using console_host::ScreenBuffer;
 
 // The layer's stored colours are its own and outlive a case: each case sets both first.
 void colours(int background, int foreground) {

@@ -9,13 +9,13 @@
 
 #include "vterm_screen.h"
 
-using host::appendCursorPosition;
-using host::appendMove;
-using host::cheapestWay;
-using host::cursorPositionCost;
-using host::Direction;
-using host::Move;
-using host::moveCost;
+using console_host::appendCursorPosition;
+using console_host::appendMove;
+using console_host::cheapestWay;
+using console_host::cursorPositionCost;
+using console_host::Direction;
+using console_host::Move;
+using console_host::moveCost;
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST(CursorMoves, TheCheapestWayOfEachDirection) {
     for (const Cheapest& c : cheapest) {
         SCOPED_TRACE("direction " + std::to_string((int)c.direction) + ", n " +
                      std::to_string(c.n));
-        host::Way way = cheapestWay(c.direction, c.n);
+        console_host::Way way = cheapestWay(c.direction, c.n);
         EXPECT_EQ(way.move, c.move);
         EXPECT_EQ(way.cost, c.cost);
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-using host::TerminalAbilities;
+using console_host::TerminalAbilities;
 
 // What a terminal shows for one character, drawn by the renderer on the top-left cell.
 struct Shown {
@@ -24,12 +24,12 @@ struct Shown {
 Shown draw(uint8_t ch, bool utf8) {
     TerminalAbilities abilities;
     abilities.utf8 = utf8;
-    host::ScreenBuffer buffer(80, 25);
-    buffer.setCell(0, 0, host::Cell{ch, 0, 7});
+    console_host::ScreenBuffer buffer(80, 25);
+    buffer.setCell(0, 0, console_host::Cell{ch, 0, 7});
     buffer.setCursor(1, 0);
-    host::Renderer renderer(abilities);
+    console_host::Renderer renderer(abilities);
     std::string out;
-    renderer.render(buffer, host::View{0, 0, 80, 25}, out);
+    renderer.render(buffer, console_host::View{0, 0, 80, 25}, out);
     VtermScreen terminal(80, 25, utf8);
     terminal.feed(out);
     return Shown{terminal.codePoint(0, 0), out};
@@ -72,7 +72,7 @@ class Glyph : public ::testing::TestWithParam<int> {};
 
 TEST_P(Glyph, ShowsItsCodePage437GlyphInUtf8) {
     const uint8_t ch = (uint8_t)GetParam();
-    const uint32_t cp437 = host::cp437ToUnicode(ch);
+    const uint32_t cp437 = console_host::cp437ToUnicode(ch);
     EXPECT_EQ(draw(ch, true).glyph, cp437);
     auto known = utf8Glyph.find(ch);
     if (known != utf8Glyph.end()) {
@@ -82,11 +82,11 @@ TEST_P(Glyph, ShowsItsCodePage437GlyphInUtf8) {
 
 TEST_P(Glyph, ShowsItsNearestWithoutUtf8) {
     const uint8_t ch = (uint8_t)GetParam();
-    const uint32_t cp437 = host::cp437ToUnicode(ch);
+    const uint32_t cp437 = console_host::cp437ToUnicode(ch);
     const Shown shown = draw(ch, false);
     for (unsigned char b : shown.bytes)
         ASSERT_LT(b, 0x80) << "a byte a terminal takes as a C1 control";
-    const host::VtGlyph& vt = host::cp437Vt(ch);
+    const console_host::VtGlyph& vt = console_host::cp437Vt(ch);
     ASSERT_GE(vt.byte, 0x20);
     ASSERT_LT(vt.byte, 0x7F);
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using host::InputWait;
+using console_host::InputWait;
 
 // What the terminal answers to each wait, in turn: key bytes, or the wait's end without any.
 struct Answer {
@@ -21,7 +21,7 @@ struct Answer {
 struct Lost {};
 
 // The terminal as a script: the answers it gives, and a log of the calls it was made.
-class ScriptedTerminal : public host::TerminalPort {
+class ScriptedTerminal : public console_host::TerminalPort {
 public:
     std::deque<Answer> answers;
     std::vector<std::string> log;  // "write N", "wait T", "events"
@@ -56,7 +56,7 @@ struct Case {
 };
 
 const std::string forever = "wait -1";
-const std::string escapeWait = "wait " + std::to_string(host::escapeDelayMs);
+const std::string escapeWait = "wait " + std::to_string(console_host::escapeDelayMs);
 
 const Case cases[] = {
     // The frame is shown before the wait; the arrow's second code needs no wait of its own.
@@ -85,8 +85,8 @@ TEST_P(ReadKey, WaitsAndDrawsAsTheScriptSays) {
     const Case& c = GetParam();
     ScriptedTerminal terminal;
     terminal.answers.assign(c.answers.begin(), c.answers.end());
-    host::ScreenBuffer buffer(host::minimumWidth, host::minimumHeight);
-    host::ConsoleCore core(host::TerminalAbilities(), terminal);
+    console_host::ScreenBuffer buffer(console_host::minimumWidth, console_host::minimumHeight);
+    console_host::HostCore core(console_host::TerminalAbilities(), terminal);
     core.setScreen(&buffer);
     // Something on the screen, so that the first frame is not empty.
     core.writeText("hi", 2);
@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Script, ReadKey, ::testing::ValuesIn(cases),
 
 TEST(KeyWaiting, NeverWaitsAndDrawsNothing) {
     ScriptedTerminal terminal;
-    host::ScreenBuffer buffer(host::minimumWidth, host::minimumHeight);
-    host::ConsoleCore core(host::TerminalAbilities(), terminal);
+    console_host::ScreenBuffer buffer(console_host::minimumWidth, console_host::minimumHeight);
+    console_host::HostCore core(console_host::TerminalAbilities(), terminal);
     core.setScreen(&buffer);
     core.writeText("hi", 2);
     EXPECT_FALSE(core.keyWaiting());
@@ -122,7 +122,7 @@ TEST(KeyWaiting, NeverWaitsAndDrawsNothing) {
 TEST(ReadKey, ATerminalGoneIsLost) {
     ScriptedTerminal terminal;
     terminal.answers.push_back({InputWait::Closed, ""});
-    host::ConsoleCore core(host::TerminalAbilities(), terminal);
+    console_host::HostCore core(console_host::TerminalAbilities(), terminal);
     EXPECT_THROW(core.readKey(), Lost);
     // No screen buffer (output not a terminal): nothing is ever drawn.
     for (const std::string& entry : terminal.log) EXPECT_NE(entry.rfind("write", 0), 0u) << entry;

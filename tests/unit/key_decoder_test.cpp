@@ -14,8 +14,8 @@
 
 namespace {
 
-using host::KeyDecoder;
-using host::KeyQueue;
+using console_host::KeyDecoder;
+using console_host::KeyQueue;
 using Codes = std::vector<int>;
 
 const int X = 224;  // prefix of the keys that Windows reports as extended

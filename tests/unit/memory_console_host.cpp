@@ -6,18 +6,18 @@
 
 namespace {
 
-std::unique_ptr<host::ScreenBuffer> buffer;
+std::unique_ptr<console_host::ScreenBuffer> buffer;
 
 }  // namespace
 
-host::ScreenBuffer& freshConsole(int width, int height) {
-    buffer.reset(new host::ScreenBuffer(width, height));
+console_host::ScreenBuffer& freshConsole(int width, int height) {
+    buffer.reset(new console_host::ScreenBuffer(width, height));
     return *buffer;
 }
 
 void noConsole() { buffer.reset(); }
 
-namespace host {
+namespace console_host {
 
 ScreenBuffer* screen() { return buffer.get(); }
 void writeText(const char* bytes, size_t count) {
@@ -30,4 +30,4 @@ void clearScreen() {
 int readKey() { return 27; }
 bool keyWaiting() { return false; }
 
-}  // namespace host
+}  // namespace console_host

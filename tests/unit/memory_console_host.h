@@ -7,7 +7,7 @@
 
 // A fresh buffer of at least 80 x 25 behind standard output, as the console starts: blank in
 // the start colours, the cursor on its first cell. It lives until the next call.
-host::ScreenBuffer& freshConsole(int width, int height);
+console_host::ScreenBuffer& freshConsole(int width, int height);
 
 // Standard output redirected: there is no console behind it, and console calls fail.
 void noConsole();

@@ -19,12 +19,12 @@
 #include "cp437.h"
 #include "vterm_screen.h"
 
-using host::Cell;
-using host::Position;
-using host::Renderer;
-using host::ScreenBuffer;
-using host::TerminalAbilities;
-using host::View;
+using console_host::Cell;
+using console_host::Position;
+using console_host::Renderer;
+using console_host::ScreenBuffer;
+using console_host::TerminalAbilities;
+using console_host::View;
 
 namespace {
 
@@ -41,7 +41,7 @@ void scribble(VtermScreen& terminal, const TerminalAbilities& abilities) {
 }
 
 View windowOf(const ScreenBuffer& b) {
-    host::Rect w = b.window();
+    console_host::Rect w = b.window();
     return View{w.left, w.top, w.right - w.left + 1, w.bottom - w.top + 1};
 }
 
@@ -86,7 +86,7 @@ struct Console {
 };
 
 // The code point of a glyph's UTF-8 form.
-uint32_t codePointOf(const host::Utf8Glyph& g) {
+uint32_t codePointOf(const console_host::Utf8Glyph& g) {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(g.bytes);
     if (g.length == 1) return b[0];
     if (g.length == 2) return (b[0] & 0x1Fu) << 6 | (b[1] & 0x3Fu);
@@ -111,10 +111,10 @@ std::vector<uint32_t> codePointsIn(const std::string& bytes) {
 // What a terminal of this kind shows for an 8-bit character: its code page 437 glyph, or on
 // a terminal without UTF-8 the glyph of the byte it goes as.
 uint32_t glyphShown(uint8_t ch, const TerminalAbilities& kind) {
-    if (kind.utf8 && kind.ambiguousWide) return codePointOf(host::cp437SingleWidthUtf8(ch));
-    if (kind.utf8) return host::cp437ToUnicode(ch);
-    const host::VtGlyph& g = host::cp437Vt(ch);
-    if (g.set == host::CharacterSet::decGraphics) return decGraphicsGlyph(g.byte);
+    if (kind.utf8 && kind.ambiguousWide) return codePointOf(console_host::cp437SingleWidthUtf8(ch));
+    if (kind.utf8) return console_host::cp437ToUnicode(ch);
+    const console_host::VtGlyph& g = console_host::cp437Vt(ch);
+    if (g.set == console_host::CharacterSet::decGraphics) return decGraphicsGlyph(g.byte);
     return (uint8_t)g.byte;
 }
 
@@ -142,7 +142,7 @@ Look lookOf(uint16_t attr, const TerminalAbilities& kind) {
             if (b >= 0x80) return ::testing::AssertionFailure() << "byte " << (int)b << " sent";
     if (kind.ambiguousWide)
         for (uint32_t cp : codePointsIn(bytes))
-            if (host::ambiguousWidth(cp))
+            if (console_host::ambiguousWidth(cp))
                 return ::testing::AssertionFailure()
                        << "U+" << std::hex << cp << " sent, two cells wide there";
     if (!kind.backColourErase)
@@ -745,8 +745,8 @@ TEST(RendererBytes, ShortFormsOfMovesAndErases) {
 }
 
 TEST(RendererBytes, HandBackResetsColoursAndCharacterSetAndShowsTheCursor) {
-    EXPECT_STREQ(host::handBackSequence(kindOf(true, 16, true)), "\x1b[m\x1b[?25h");
-    EXPECT_STREQ(host::handBackSequence(kindOf(false, 8, false)), "\x1b[m\x1b(B\x1b[?25h");
+    EXPECT_STREQ(console_host::handBackSequence(kindOf(true, 16, true)), "\x1b[m\x1b[?25h");
+    EXPECT_STREQ(console_host::handBackSequence(kindOf(false, 8, false)), "\x1b[m\x1b(B\x1b[?25h");
 }
 
 }  // namespace

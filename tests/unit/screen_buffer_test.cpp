@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-using host::Cell;
-using host::Rect;
-using host::ScreenBuffer;
+using console_host::Cell;
+using console_host::Rect;
+using console_host::ScreenBuffer;
 
 namespace {
 
@@ -420,7 +420,7 @@ class Cut : public ::testing::TestWithParam<CutCase> {};
 TEST_P(Cut, KeepsWhatTheArrayHoldsFromItsOrigin) {
     const CutCase& c = GetParam();
     Rect region = c.region;
-    EXPECT_EQ(host::cutToArray(&region, c.cellsWidth, c.cellsHeight, c.originX, c.originY),
+    EXPECT_EQ(console_host::cutToArray(&region, c.cellsWidth, c.cellsHeight, c.originX, c.originY),
               c.originInArray);
     EXPECT_EQ(region.left, c.reported.left);
     EXPECT_EQ(region.top, c.reported.top);

@@ -6,8 +6,8 @@
 
 namespace {
 
-using host::TerminalAbilities;
-using host::TerminfoEntry;
+using console_host::TerminalAbilities;
+using console_host::TerminfoEntry;
 
 const TerminfoEntry xterm256 = {true, 256, true};
 const TerminfoEntry xterm = {true, 8, true};
@@ -55,7 +55,7 @@ class Abilities : public ::testing::TestWithParam<AbilitiesCase> {};
 
 TEST_P(Abilities, FollowTheTypeAndItsEntry) {
     const AbilitiesCase& c = GetParam();
-    TerminalAbilities got = host::abilitiesOf(c.term, c.entry, c.utf8);
+    TerminalAbilities got = console_host::abilitiesOf(c.term, c.entry, c.utf8);
     EXPECT_EQ(got.addressable, c.want.addressable);
     if (!c.want.addressable) return;
     EXPECT_EQ(got.utf8, c.want.utf8);
@@ -88,18 +88,18 @@ TEST(CharacterSetName, SaysWhetherItIsUtf8) {
         {"UTF-16", false},
         {"", false},
     };
-    for (const NameCase& c : cases) EXPECT_EQ(host::namesUtf8(c.name), c.utf8) << c.name;
-    EXPECT_FALSE(host::namesUtf8(nullptr));
+    for (const NameCase& c : cases) EXPECT_EQ(console_host::namesUtf8(c.name), c.utf8) << c.name;
+    EXPECT_FALSE(console_host::namesUtf8(nullptr));
 }
 
 struct LocaleCase {
     const char* name;
-    host::LocaleCharset charset;
+    console_host::LocaleCharset charset;
 };
 
 // Only a locale whose name does not say its character set is asked of the C library.
 TEST(LocaleName, SaysItsCharacterSetWhereItNamesOne) {
-    using host::LocaleCharset;
+    using console_host::LocaleCharset;
     const LocaleCase cases[] = {
         {"C.UTF-8", LocaleCharset::utf8},
         {"en_US.UTF-8", LocaleCharset::utf8},
@@ -113,8 +113,8 @@ TEST(LocaleName, SaysItsCharacterSetWhereItNamesOne) {
         {"", LocaleCharset::unnamed},
     };
     for (const LocaleCase& c : cases)
-        EXPECT_EQ((int)host::charsetNamedBy(c.name), (int)c.charset) << c.name;
-    EXPECT_EQ((int)host::charsetNamedBy(nullptr), (int)LocaleCharset::unnamed);
+        EXPECT_EQ((int)console_host::charsetNamedBy(c.name), (int)c.charset) << c.name;
+    EXPECT_EQ((int)console_host::charsetNamedBy(nullptr), (int)LocaleCharset::unnamed);
 }
 
 }  // namespace

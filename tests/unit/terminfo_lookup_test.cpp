@@ -68,8 +68,8 @@ protected:
     void set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
     // The colours of the entry found, or -100 where none is.
     int found(const std::string& type) {
-        host::TerminfoEntry entry{false, -100, false};
-        return host::lookUpTerminfo(type.c_str(), &entry) ? entry.colours : -100;
+        console_host::TerminfoEntry entry{false, -100, false};
+        return console_host::lookUpTerminfo(type.c_str(), &entry) ? entry.colours : -100;
     }
 
     static constexpr const char* variables[] = {"TERMINFO", "HOME", "TERMINFO_DIRS"};
@@ -193,8 +193,8 @@ TEST_F(TerminfoLookup, ReadsThisSystemsDatabaseAsNcursesDoes) {
     int compared = 0;
     for (const std::string& type : types) {
         const Said said = infocmpOf(type);
-        host::TerminfoEntry entry{!said.cup, -100, !said.bce};
-        const bool listed = host::lookUpTerminfo(type.c_str(), &entry);
+        console_host::TerminfoEntry entry{!said.cup, -100, !said.bce};
+        const bool listed = console_host::lookUpTerminfo(type.c_str(), &entry);
         EXPECT_EQ(listed, said.known) << type;
         if (!listed || !said.known) continue;
         ++compared;
@@ -206,8 +206,8 @@ TEST_F(TerminfoLookup, ReadsThisSystemsDatabaseAsNcursesDoes) {
     for (const char* type : {"xterm-256color", "linux", "screen", "vt100", "dumb"})
         EXPECT_TRUE(infocmpOf(type).known) << type << ": infocmp knows no such entry here";
     EXPECT_GE(compared, 5);
-    host::TerminfoEntry entry{};
-    EXPECT_FALSE(host::lookUpTerminfo("dotgold-no-such-terminal", &entry));
+    console_host::TerminfoEntry entry{};
+    EXPECT_FALSE(console_host::lookUpTerminfo("dotgold-no-such-terminal", &entry));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ struct EntryCase {
     const char* name;
     Bytes bytes;
     bool read;
-    host::TerminfoEntry want;
+    console_host::TerminfoEntry want;
 };
 void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
@@ -127,8 +127,8 @@ class CompiledEntry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(CompiledEntry, GivesItsThreeAbilities) {
     const EntryCase& c = GetParam();
-    host::TerminfoEntry got{!c.want.cursorAddress, 12345, !c.want.backColourErase};
-    ASSERT_EQ(host::readCompiledEntry(c.bytes.data(), c.bytes.size(), &got), c.read);
+    console_host::TerminfoEntry got{!c.want.cursorAddress, 12345, !c.want.backColourErase};
+    ASSERT_EQ(console_host::readCompiledEntry(c.bytes.data(), c.bytes.size(), &got), c.read);
     if (!c.read) return;
     EXPECT_EQ(got.cursorAddress, c.want.cursorAddress);
     EXPECT_EQ(got.colours, c.want.colours);
@@ -152,8 +152,9 @@ TEST(CompiledEntry, CutBeforeItsAbilitiesIsNotRead) {
         const size_t needed = numbers + l.numbers.size() * width + 2 * 11;
         for (size_t cut = 0; cut < whole.size(); ++cut) {
             Bytes part(whole.begin(), whole.begin() + cut);
-            host::TerminfoEntry entry{};
-            EXPECT_EQ(host::readCompiledEntry(part.data(), part.size(), &entry), cut >= needed)
+            console_host::TerminfoEntry entry{};
+            EXPECT_EQ(console_host::readCompiledEntry(part.data(), part.size(), &entry),
+                      cut >= needed)
                 << "cut at " << cut << " of " << whole.size();
         }
     }
@@ -162,7 +163,7 @@ TEST(CompiledEntry, CutBeforeItsAbilitiesIsNotRead) {
 struct PlacesCase {
     const char* name;
     const char* type;
-    host::TerminfoPlaces places;
+    console_host::TerminfoPlaces places;
     std::vector<std::string> want;
 };
 void PrintTo(const PlacesCase& c, std::ostream* os) { *os << c.name; }
@@ -201,7 +202,7 @@ class TerminfoPlaces : public ::testing::TestWithParam<PlacesCase> {};
 
 TEST_P(TerminfoPlaces, AreTriedInOrder) {
     const PlacesCase& c = GetParam();
-    host::TerminfoPaths paths(c.type, c.places);
+    console_host::TerminfoPaths paths(c.type, c.places);
     std::vector<std::string> got;
     char path[256];
     while (paths.next(path, sizeof path) && got.size() < 50) got.push_back(path);
@@ -218,12 +219,12 @@ INSTANTIATE_TEST_SUITE_P(Places, TerminfoPlaces, ::testing::ValuesIn(placesCases
 TEST(TerminfoPlaces, PassOverAPathTooLongForTheRoom) {
     const std::string longDir(300, 'd');
     const std::string dirs = "/" + longDir + ":/a";
-    host::TerminfoPaths paths("xterm", {nullptr, nullptr, dirs.c_str(), nullptr});
+    console_host::TerminfoPaths paths("xterm", {nullptr, nullptr, dirs.c_str(), nullptr});
     char path[12];
     std::vector<std::string> got;
     while (paths.next(path, sizeof path)) got.push_back(path);
     EXPECT_EQ(got, (std::vector<std::string>{"/a/x/xterm", "/a/78/xterm"}));
-    host::TerminfoPaths tight("xterm", {nullptr, nullptr, "/a", nullptr});
+    console_host::TerminfoPaths tight("xterm", {nullptr, nullptr, "/a", nullptr});
     char small[10];
     ASSERT_FALSE(tight.next(small, sizeof small));
 }
