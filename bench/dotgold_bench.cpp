@@ -127,23 +127,40 @@ bool frameRows(const KeyScript& script, const Played& played, bool utf8,
 
 const char* const waitPattern = "console_host::terminal::waitForInput*";
 
-// Instructions of each frame: callgrind's parts end where the host is about to wait for a key,
-// in the one function that waits on the terminal (the console core's port has a member of the
-// same name that calls it, which a wider pattern would count twice). In order: the start-up to the
-// _kbhit of the set-up, the first screen, one for each key, then the rest of the Escape key after
-// its short wait, and the end of the program.
+// Callgrind's parts end where the host is about to wait on the terminal, in the one function
+// that waits on it (the host core's port has a member of the same name that calls it, which a
+// wider pattern would count twice). Before the set-up's _kbhit, the question of ambiguous widths
+// waits for its answer too, once or more as the answer comes: those parts are the start-up's.
+// A run of `keys` keys has these parts after them: the first screen, one for each key, the rest
+// of the Escape key after its short wait, and the end of the program.
+bool partsAfterStart(const std::vector<long long>& parts, size_t keys, size_t* startParts,
+                     std::string* error) {
+    const size_t after = keys + 2;
+    if (parts.size() <= after) {
+        *error = "callgrind wrote " + std::to_string(parts.size()) + " profile parts for " +
+                 std::to_string(keys) + " keys";
+        return false;
+    }
+    *startParts = parts.size() - after;
+    return true;
+}
+
+long long sumOf(const std::vector<long long>& parts, size_t count) {
+    long long sum = 0;
+    for (size_t i = 0; i < count; ++i) sum += parts[i];
+    return sum;
+}
+
+// Instructions of each frame, from one wait for a key to the next.
 bool countInstructions(const Options& o, const KeyScript& script, const std::string& work,
                        std::vector<FrameRow>* rows, std::string* error) {
     std::vector<long long> parts;
+    size_t start;
     if (!profileParts(gameLaunch(script.clock, o.game), waitPattern, script.keys, work, "frames",
-                      &parts, error))
+                      &parts, error) ||
+        !partsAfterStart(parts, script.keys.size(), &start, error))
         return false;
-    if (parts.size() != script.keys.size() + 3) {
-        *error = "callgrind wrote " + std::to_string(parts.size()) + " profile parts for " +
-                 std::to_string(script.keys.size()) + " keys";
-        return false;
-    }
-    for (size_t i = 0; i < rows->size(); ++i) (*rows)[i].instructions = parts[i + 1];
+    for (size_t i = 0; i < rows->size(); ++i) (*rows)[i].instructions = parts[start + i];
     rows->back().instructions += parts.back();
     return true;
 }
@@ -153,15 +170,12 @@ bool startInstructions(const Options& o, const std::string& work, Figures* f, st
     const std::vector<ScriptKey> escape = {{FrameKind::exit, keys::escape}};
     std::vector<long long> parts;
     // The game: to the _kbhit of its set-up, then to its first wait for a key.
+    size_t start;
     if (!profileParts(gameLaunch(std::nullopt, o.game), waitPattern, escape, work, "start-game",
-                      &parts, error))
+                      &parts, error) ||
+        !partsAfterStart(parts, escape.size(), &start, error))
         return false;
-    if (parts.size() < 3) {
-        *error = "callgrind wrote " + std::to_string(parts.size()) +
-                 " profile parts for the game's start";
-        return false;
-    }
-    f->gameStartInstructions = parts[0] + parts[1];
+    f->gameStartInstructions = sumOf(parts, start + 1);
     // The trivial program: to its read of the key.
     if (!profileParts(gameLaunch(std::nullopt, o.trivial), "read", escape, work, "start-trivial",
                       &parts, error))

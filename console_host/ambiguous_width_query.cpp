@@ -17,8 +17,8 @@ const int wideColumn = 3;
 
 }  // namespace
 
-bool askAmbiguousWide(ReplyLine& terminal, KeyDecoder& decoder, KeyQueue& keys) {
-    if (!terminal.send(ambiguousWidthQuestion, strlen(ambiguousWidthQuestion))) return false;
+bool askAmbiguousWide(TerminalPort& terminal, KeyDecoder& decoder, KeyQueue& keys) {
+    if (!terminal.write(ambiguousWidthQuestion, strlen(ambiguousWidthQuestion))) return false;
     decoder.expectCursorReport();
     const long long deadline = terminal.nowMs() + ambiguousWidthWaitMs;
     int row = 0;
@@ -29,14 +29,14 @@ bool askAmbiguousWide(ReplyLine& terminal, KeyDecoder& decoder, KeyQueue& keys) 
         if (left <= 0) break;
         uint8_t bytes[64];
         size_t count = 0;
-        switch (terminal.read(bytes, sizeof bytes, &count, (int)left)) {
-        case ReplyLine::Read::input: decoder.feed(bytes, count, keys); break;
-        case ReplyLine::Read::signal: break;  // the main flow sees to it; the wait goes on
-        case ReplyLine::Read::timeout:
-        case ReplyLine::Read::closed: listening = false; break;
+        switch (terminal.waitForInput(bytes, sizeof bytes, &count, (int)left)) {
+        case InputWait::Input: decoder.feed(bytes, count, keys); break;
+        case InputWait::Signal: break;  // the main flow sees to it; the wait goes on
+        case InputWait::Timeout:
+        case InputWait::Closed: listening = false; break;
         }
     }
-    terminal.send(ambiguousWidthErase, strlen(ambiguousWidthErase));
+    terminal.write(ambiguousWidthErase, strlen(ambiguousWidthErase));
     return decoder.cursorReport(&row, &column) && column == wideColumn;
 }
 

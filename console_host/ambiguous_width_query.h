@@ -2,7 +2,7 @@
 // width two cells wide, which neither TERM nor the locale tells: one such character (▓) is
 // printed at the start of the cursor's row, the terminal is asked where its cursor went
 // (ESC [ 6 n), and its answer (ESC [ row ; col R) says whether the character took one cell or
-// two; the character is then erased. No system calls: the terminal comes as a ReplyLine.
+// two; the character is then erased. No system calls: the terminal comes as the host's port.
 #ifndef DOTGOLD_CONSOLE_HOST_AMBIGUOUS_WIDTH_QUERY_H
 #define DOTGOLD_CONSOLE_HOST_AMBIGUOUS_WIDTH_QUERY_H
 
@@ -11,6 +11,7 @@
 
 #include "key_decoder.h"
 #include "key_queue.h"
+#include "terminal_port.h"
 
 namespace console_host {
 
@@ -28,26 +29,11 @@ const int ambiguousWidthWaitMs = 150;
 extern const char ambiguousWidthQuestion[];
 extern const char ambiguousWidthErase[];
 
-// The terminal as the question sees it.
-class ReplyLine {
-public:
-    enum class Read { input, timeout, signal, closed };
-    // The bytes to the terminal; false when it is gone.
-    virtual bool send(const char* bytes, size_t count) = 0;
-    // Waits up to timeoutMs for bytes from the terminal; input: at least one, in bytes, *count.
-    virtual Read read(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) = 0;
-    // A clock that only goes forward, in milliseconds.
-    virtual long long nowMs() = 0;
-
-protected:
-    ~ReplyLine() = default;
-};
-
 // Asks, and waits for the answer up to ambiguousWidthWaitMs. Every byte read meanwhile goes
 // through the key decoder, which takes the answer out (and will still take it should it come
 // later): keys typed meanwhile reach keys, in the order typed. True when the terminal answered
 // that ▓ took two cells; no answer, or any other, is false.
-bool askAmbiguousWide(ReplyLine& terminal, KeyDecoder& decoder, KeyQueue& keys);
+bool askAmbiguousWide(TerminalPort& terminal, KeyDecoder& decoder, KeyQueue& keys);
 
 }  // namespace console_host
 

@@ -5,8 +5,8 @@ namespace console_host {
 HostCore::HostCore(const TerminalAbilities& abilities, TerminalPort& port)
     : port_(port), renderer_(abilities) {}
 
-void HostCore::askAmbiguousWidth(ReplyLine& line, TerminalAbilities abilities) {
-    if (!askAmbiguousWide(line, decoder_, keys_)) return;
+void HostCore::askAmbiguousWidth(TerminalAbilities abilities) {
+    if (!askAmbiguousWide(port_, decoder_, keys_)) return;
     abilities.ambiguousWide = true;
     renderer_ = Renderer(abilities);
 }

@@ -10,33 +10,14 @@
 #include <string>
 
 #include "ambiguous_width_query.h"
-#include "input_wait.h"
 #include "key_decoder.h"
 #include "key_queue.h"
 #include "renderer.h"
 #include "screen_buffer.h"
 #include "terminal_abilities.h"
+#include "terminal_port.h"
 
 namespace console_host {
-
-// The terminal as the host uses it.
-class TerminalPort {
-public:
-    // All the bytes of a frame, in one write; false when the terminal is gone.
-    virtual bool write(const char* bytes, size_t count) = 0;
-    // Waits up to timeoutMs (-1: for ever, 0: not at all) for key bytes; Input stores at least
-    // one byte in bytes and *count.
-    virtual InputWait waitForInput(uint8_t* bytes, size_t capacity, size_t* count,
-                                   int timeoutMs) = 0;
-    // Acts on what happened to the terminal meanwhile (signals, a new size); called before
-    // every look at the key queue.
-    virtual void serviceEvents() = 0;
-    // The keys' source has gone: no key can ever be read again.
-    [[noreturn]] virtual void lost() = 0;
-
-protected:
-    ~TerminalPort() = default;
-};
 
 class HostCore {
 public:
@@ -47,10 +28,10 @@ public:
     ScreenBuffer* screen() { return buffer_; }
     void setScreen(ScreenBuffer* buffer) { buffer_ = buffer; }
 
-    // Asks the terminal over `line` whether it draws ambiguous-width characters wide, and
-    // draws them in their single-width forms from then on where it does. Keys typed meanwhile
-    // are queued in order; the answer is never a key.
-    void askAmbiguousWidth(ReplyLine& line, TerminalAbilities abilities);
+    // Asks the terminal whether it draws ambiguous-width characters wide, and draws them in
+    // their single-width forms from then on where it does. Keys typed meanwhile are queued in
+    // order; the answer is never a key.
+    void askAmbiguousWidth(TerminalAbilities abilities);
 
     // One frame: the console window as it stands, brought to the terminal in a single write.
     void present();

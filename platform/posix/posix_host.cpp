@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "ambiguous_width_query.h"
 #include "c_library.h"
 #include "host_core.h"
 #include "renderer.h"
@@ -25,6 +24,7 @@ public:
     InputWait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) override {
         return terminal::waitForInput(bytes, capacity, count, timeoutMs);
     }
+    long long nowMs() override { return terminal::monotonicMs(); }
     void serviceEvents() override;
     // Without its terminal the program can read no key ever again: it ends.
     [[noreturn]] void lost() override {
@@ -61,31 +61,13 @@ void adoptTerminalSize() {
     b.setWindowSize(cols, rows);
 }
 
-// The terminal, as the question of its characters' width sees it.
-struct TerminalReplyLine final : ReplyLine {
-    bool send(const char* bytes, size_t count) override {
-        return terminal::writeOutput(bytes, count);
-    }
-    Read read(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) override {
-        switch (terminal::waitForAnswer(bytes, capacity, count, timeoutMs)) {
-        case terminal::Wait::Input: return Read::input;
-        case terminal::Wait::Timeout: return Read::timeout;
-        case terminal::Wait::Signal: return Read::signal;
-        case terminal::Wait::Closed: break;
-        }
-        return Read::closed;
-    }
-    long long nowMs() override { return terminal::monotonicMs(); }
-};
-
 // Whether the terminal draws ambiguous-width characters wide can only be asked of it, and
 // matters only for UTF-8 glyphs: without UTF-8 every glyph is a byte of ASCII or DEC Special
 // Graphics, one cell on every terminal. The answer comes with the keys, so only a terminal
 // that is also the keys' can be asked.
 void askWidthOfAmbiguousCharacters(const TerminalAbilities& abilities) {
     if (!abilities.utf8 || !terminal::outputAnswersWithKeys()) return;
-    TerminalReplyLine line;
-    theHost->askAmbiguousWidth(line, abilities);
+    theHost->askAmbiguousWidth(abilities);
 }
 
 void repaintAll() {

@@ -324,28 +324,24 @@ bool writeOutput(const char* bytes, size_t count) {
     return true;
 }
 
-Wait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) {
-    return waitForAnswer(bytes, capacity, count, timeoutMs);
-}
-
-Wait waitForAnswer(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) {
+InputWait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) {
     *count = 0;
     pollfd fds[2] = {{keyFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
     int ready = poll(fds, wakePipe[0] >= 0 ? 2 : 1, timeoutMs);
-    if (ready < 0) return errno == EINTR ? Wait::Signal : Wait::Closed;
-    if (ready == 0) return Wait::Timeout;
+    if (ready < 0) return errno == EINTR ? InputWait::Signal : InputWait::Closed;
+    if (ready == 0) return InputWait::Timeout;
     if (wakePipe[0] >= 0 && (fds[1].revents & POLLIN)) {
         drainWakePipe();
-        return Wait::Signal;
+        return InputWait::Signal;
     }
-    if (fds[0].revents & POLLNVAL) return Wait::Closed;
+    if (fds[0].revents & POLLNVAL) return InputWait::Closed;
     ssize_t n = read(keyFd, bytes, capacity);
     if (n > 0) {
         *count = (size_t)n;
-        return Wait::Input;
+        return InputWait::Input;
     }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Wait::Signal;
-    return Wait::Closed;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return InputWait::Signal;
+    return InputWait::Closed;
 }
 
 Event takeEvent(int* signalNumber) {

@@ -8,8 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "input_wait.h"
 #include "terminal_abilities.h"
+#include "terminal_port.h"
 
 namespace console_host {
 namespace terminal {
@@ -63,14 +63,10 @@ Size outputSize();
 // False when the terminal is gone.
 bool writeOutput(const char* bytes, size_t count);
 
-using Wait = InputWait;
-// Waits up to timeoutMs (-1: for ever) for key bytes or a signal; Input stores what could be
-// read (at least one byte) in bytes and *count. Closed: the terminal has gone away.
-Wait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs);
-// The same wait, for the terminal's answer to a question at start rather than for a key: a
-// function of its own, so that a profile split at each wait for a key (the benchmark's) is not
-// split there too.
-Wait waitForAnswer(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs);
+// Waits up to timeoutMs (-1: for ever) for bytes from the key terminal or a signal; Input
+// stores what could be read (at least one byte) in bytes and *count. Closed: the terminal has
+// gone away.
+InputWait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs);
 
 // Signals recorded by the handlers, taken one at a time by the main flow.
 enum class Event { None, Terminate, Suspend, Continue, Resize };

@@ -45,6 +45,7 @@ public:
                                 : pageWaitForKeys(bytes, capacity, timeoutMs);
         return *count ? console_host::InputWait::Input : console_host::InputWait::Timeout;
     }
+    long long nowMs() override { return (long long)emscripten_get_now(); }
     // A page has no signals, and its terminal keeps its size.
     void serviceEvents() override {}
     // The page's keys never go away while the program runs.

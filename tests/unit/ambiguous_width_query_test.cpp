@@ -4,14 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
+using console_host::InputWait;
 using console_host::KeyDecoder;
 using console_host::KeyQueue;
-using console_host::ReplyLine;
+using console_host::TerminalPort;
 using Codes = std::vector<int>;
 
 const int X = 224;  // prefix of the keys that Windows reports as extended
@@ -24,36 +26,39 @@ struct Arrival {
 };
 
 // A terminal whose answers come as the script says, on a clock of its own that a wait moves on.
-class ScriptedTerminal final : public ReplyLine {
+class ScriptedTerminal final : public TerminalPort {
 public:
     explicit ScriptedTerminal(std::vector<Arrival> script) : script_(std::move(script)) {}
 
-    bool send(const char* bytes, size_t count) override {
+    bool write(const char* bytes, size_t count) override {
         sent.append(bytes, count);
         return true;
     }
-    Read read(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) override {
+    InputWait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) override {
         *count = 0;
         if (timeoutMs < 0 || timeoutMs > console_host::ambiguousWidthWaitMs) badWait = true;
         if (next_ == script_.size() || script_[next_].atMs > now_ + timeoutMs) {
             now_ += timeoutMs;
-            return Read::timeout;
+            return InputWait::Timeout;
         }
         Arrival& a = script_[next_];
         if (a.atMs > now_) now_ = a.atMs;
-        if (a.kind == Arrival::closed) return Read::closed;
+        if (a.kind == Arrival::closed) return InputWait::Closed;
         if (a.kind == Arrival::signal) {
             ++next_;
-            return Read::signal;
+            return InputWait::Signal;
         }
         size_t n = std::min(capacity, a.data.size());
         std::copy(a.data.begin(), a.data.begin() + (long)n, bytes);
         *count = n;
         a.data.erase(0, n);
         if (a.data.empty()) ++next_;
-        return Read::input;
+        return InputWait::Input;
     }
     long long nowMs() override { return now_; }
+    // The question's own signals and a lost terminal are the main flow's, never the question's.
+    void serviceEvents() override { ADD_FAILURE() << "events served during the question"; }
+    [[noreturn]] void lost() override { throw std::logic_error("terminal lost in the question"); }
 
     // What has not arrived by the end of the question, as it comes later.
     std::string rest() const {
@@ -134,14 +139,16 @@ INSTANTIATE_TEST_SUITE_P(Terminals, Question, testing::ValuesIn(cases),
 
 // A terminal that takes nothing is not asked, nor waited for.
 TEST(Question, TerminalThatTakesNothingIsNotWaitedFor) {
-    struct Gone final : ReplyLine {
-        bool send(const char*, size_t) override { return false; }
-        Read read(uint8_t*, size_t, size_t* count, int) override {
+    struct Gone final : TerminalPort {
+        bool write(const char*, size_t) override { return false; }
+        InputWait waitForInput(uint8_t*, size_t, size_t* count, int) override {
             *count = 0;
             ++reads;
-            return Read::timeout;
+            return InputWait::Timeout;
         }
         long long nowMs() override { return 0; }
+        void serviceEvents() override {}
+        [[noreturn]] void lost() override { throw std::logic_error("lost"); }
         int reads = 0;
     } gone;
     KeyDecoder decoder;

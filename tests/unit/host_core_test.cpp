@@ -43,6 +43,7 @@ public:
         std::copy(a.bytes.begin(), a.bytes.begin() + *count, bytes);
         return a.outcome;
     }
+    long long nowMs() override { return 0; }
     void serviceEvents() override { log.push_back("events"); }
     [[noreturn]] void lost() override { throw Lost(); }
 };
