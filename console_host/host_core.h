@@ -1,8 +1,8 @@
 // The console host's own logic, the same on every terminal it runs on: the screen buffer shown
 // on the terminal one frame at a time, and the keys decoded into a queue that _getch and _kbhit
 // read. What differs from one platform to another, the terminal itself, is behind a port.
-#ifndef DOTGOLD_CONSOLE_HOST_CONSOLE_CORE_H
-#define DOTGOLD_CONSOLE_HOST_CONSOLE_CORE_H
+#ifndef DOTGOLD_CONSOLE_HOST_HOST_CORE_H
+#define DOTGOLD_CONSOLE_HOST_HOST_CORE_H
 
 #include <stddef.h>
 #include <stdint.h>

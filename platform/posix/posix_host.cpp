@@ -15,7 +15,7 @@ namespace console_host {
 
 namespace {
 
-// The terminal as the console core uses it: this process's terminal, through terminal.cpp.
+// The terminal as the host's core uses it: this process's terminal, through terminal.cpp.
 class PosixTerminal : public TerminalPort {
 public:
     bool write(const char* bytes, size_t count) override {
