@@ -321,8 +321,11 @@
     if (scale >= 1) scale = Math.floor(scale);
     const deviceWidth = Math.max(1, Math.floor(canvasWidth * scale));
     const deviceHeight = Math.max(1, Math.floor(canvasHeight * scale));
-    canvas.style.width = deviceWidth / ratio + 'px';
-    canvas.style.height = deviceHeight / ratio + 'px';
+    // In the sixty-fourths of a CSS pixel that the layout counts in, a hair over the device
+    // pixels wanted rather than a hair under, so that none is lost when the box is snapped.
+    const cssPixels = (device) => Math.ceil((device / ratio) * 64) / 64 + 'px';
+    canvas.style.width = cssPixels(deviceWidth);
+    canvas.style.height = cssPixels(deviceHeight);
     // Its corner on a device pixel, so that no pixel of the font falls across two.
     canvas.style.marginLeft = canvas.style.marginTop = '0px';
     const box = canvas.getBoundingClientRect();
