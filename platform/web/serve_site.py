@@ -58,6 +58,15 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
     files = {}
     paths = set()
 
+    def parse_request(self):
+        if not super().parse_request():
+            return False
+        # A method that is no word is a malformed request, not one this server lacks.
+        if not re.fullmatch(r"[A-Z]+", self.command):
+            self.send_error(400)
+            return False
+        return True
+
     def version_string(self):
         return "dotgold-site"
 
