@@ -72,9 +72,10 @@ const browser = await puppeteer.launch({
 // A screenshot of the whole window, and in it the console's canvas, read back pixel by pixel:
 // each device pixel as a code, 0-15 a console colour, 16-31 a console colour inverted (the
 // cursor), 32 any other, written as one base-36 digit.
-async function capture(page, name) {
+// Also the colour (0xRRGGBB) of a pixel inside each of keys (CSS boxes), left of its label.
+async function capture(page, name, keys = []) {
   const png = await page.screenshot({ encoding: 'base64' });
-  const c = await page.evaluate(async (png) => {
+  const c = await page.evaluate(async (png, keys) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + png;
     await image.decode();
@@ -109,10 +110,18 @@ async function capture(page, name) {
         rows.push(row);
       }
     }
-    return { x0, y0, w, h, imageW: image.width, imageH: image.height, rows };
-  }, png);
+    const keyColours = keys.map((k) => {
+      const x = Math.floor((k.x + k.w / 8) * ratio);
+      const y = Math.floor((k.y + k.h / 2) * ratio);
+      if (x < 0 || y < 0 || x >= image.width || y >= image.height) return -1;
+      const d = context.getImageData(x, y, 1, 1).data;
+      return (d[0] << 16) | (d[1] << 8) | d[2];
+    });
+    return { x0, y0, w, h, imageW: image.width, imageH: image.height, rows, keyColours };
+  }, png, keys);
   say(`capture ${name.replace(/\s+/g, '_')} ${c.x0} ${c.y0} ${c.w} ${c.h} ${c.imageW} ${c.imageH}`);
   for (const row of c.rows) say('px ' + row);
+  return c.keyColours;
 }
 
 async function pageState(page) {
@@ -142,18 +151,19 @@ async function press(page, session, key) {
   await page.touchscreen.tap(centre.x, centre.y);
 }
 
-async function keysAndViewport(page) {
+const keysOf = (page) =>
+  page.evaluate(() => Array.from(document.querySelectorAll('#keys button')).map((b) => {
+    const r = b.getBoundingClientRect();
+    return { name: b.dataset.key, x: r.left, y: r.top, w: r.width, h: r.height };
+  }));
+
+async function sayViewport(page) {
   const v = await page.evaluate(() => ({
     w: document.documentElement.clientWidth,
     h: document.documentElement.clientHeight,
     scroll: document.documentElement.scrollWidth,
-    keys: Array.from(document.querySelectorAll('#keys button')).map((b) => {
-      const r = b.getBoundingClientRect();
-      return { name: b.dataset.key, x: r.left, y: r.top, w: r.width, h: r.height };
-    }),
   }));
   say(`viewport ${v.w} ${v.h} ${v.scroll}`);
-  return v.keys;
 }
 
 async function runSession(session) {
@@ -244,29 +254,10 @@ async function runSession(session) {
     await page.setViewport({ width: w, height: h, deviceScaleFactor: session.dpr,
       isMobile: session.touch, hasTouch: session.touch });
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    await capture(page, `${w}x${h}`);
-    const keys = await keysAndViewport(page);
-    const png = await page.screenshot({ encoding: 'base64' });
-    const centres = await page.evaluate(async (png, keys) => {
-      const image = new Image();
-      image.src = 'data:image/png;base64,' + png;
-      await image.decode();
-      const canvas = document.createElement('canvas');
-      canvas.width = image.width;
-      canvas.height = image.height;
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
-      const ratio = window.devicePixelRatio;
-      return keys.map((k) => {
-        // Left of the key's label, inside its border.
-        const x = Math.floor((k.x + k.w / 8) * ratio);
-        const y = Math.floor((k.y + k.h / 2) * ratio);
-        if (x < 0 || y < 0 || x >= image.width || y >= image.height) return -1;
-        const d = context.getImageData(x, y, 1, 1).data;
-        return (d[0] << 16) | (d[1] << 8) | d[2];
-      });
-    }, png, keys);
-    keys.forEach((k, i) => say(`key ${k.name} ${k.x} ${k.y} ${k.w} ${k.h} ${centres[i]}`));
+    const keys = await keysOf(page);
+    const colours = await capture(page, `${w}x${h}`, keys);
+    await sayViewport(page);
+    keys.forEach((k, i) => say(`key ${k.name} ${k.x} ${k.y} ${k.w} ${k.h} ${colours[i]}`));
   }
 
   if (session.hold) {
