@@ -10,6 +10,7 @@
 #include "host_core.h"
 #include "renderer.h"
 #include "terminal.h"
+#include "terminal_window.h"
 
 namespace console_host {
 
@@ -34,6 +35,7 @@ public:
 };
 
 PosixTerminal thePort;
+TerminalWindow* theWindow = nullptr;
 HostCore* theHost = nullptr;
 
 // The host is in place before the program's first line runs, so that its first printf already
@@ -67,13 +69,14 @@ void adoptTerminalSize() {
 // that is also the keys' can be asked.
 void askWidthOfAmbiguousCharacters(const TerminalAbilities& abilities) {
     if (!abilities.utf8 || !terminal::outputAnswersWithKeys()) return;
-    theHost->askAmbiguousWidth(abilities);
+    theWindow->askAmbiguousWidth(abilities, theHost->keys());
 }
 
 void repaintAll() {
     if (!theHost->screen()) return;
     adoptTerminalSize();
-    theHost->repaintAll();
+    theWindow->invalidate();
+    theHost->present();
 }
 
 void atExit() {
@@ -116,7 +119,8 @@ void startConsole() {
         exit(1);
     }
     // Lives for the whole process: the exit handler still draws the last frame with it.
-    theHost = new HostCore(abilities, thePort);
+    theWindow = new TerminalWindow(abilities, thePort);
+    theHost = new HostCore(*theWindow);
     terminal::Failure failure;
     if (!terminal::start(handBackSequence(abilities), &failure)) {
         if (failure.error)
