@@ -17,7 +17,7 @@ const puppeteer = createRequire(join(resolve(modules), 'x.js'))('puppeteer-core'
 const here = dirname(fileURLToPath(import.meta.url));
 
 // The field of a game started at clock value t, drawn as the page's C library draws it
-// (musl's rand: tests/web/browser_field.h).
+// (musl's rand, as tests/game_facts/c_library_rand.h has it in C++).
 function fieldAt(t) {
   let state = BigInt(t) - 1n;
   const next = () => {

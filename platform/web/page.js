@@ -289,9 +289,12 @@
   }
 
   // The console at the largest size the window has room for: a whole number of device pixels
-  // for each of the font's pixels where one or more fit, so that every glyph is drawn alike;
-  // smaller than the font only where the window is narrower than 640 device pixels. On a touch
-  // screen the keys go below the console or beside it, wherever the console is larger.
+  // for each of the font's pixels, so that every glyph is drawn alike, where that keeps most of
+  // the room or gives each font pixel a CSS pixel at least. Otherwise, on a phone whose many
+  // device pixels make one of them per font pixel too small to read, or on a window narrower
+  // than 640 device pixels, the console fills the room with the font's pixels drawn unevenly
+  // but sharp. On a touch screen the keys go below the console or beside it, wherever the
+  // console is larger.
   const coarse = matchMedia('(pointer: coarse)');
   const header = document.querySelector('header');
   const footer = document.querySelector('footer');
@@ -318,7 +321,8 @@
       scale = Math.max(underneath, beside);
     }
     play.classList.toggle('keys-below', below);
-    if (scale >= 1) scale = Math.floor(scale);
+    const whole = Math.floor(scale);
+    if (whole >= 1 && (whole >= 0.75 * scale || whole >= ratio)) scale = whole;
     const deviceWidth = Math.max(1, Math.floor(canvasWidth * scale));
     const deviceHeight = Math.max(1, Math.floor(canvasHeight * scale));
     // In the sixty-fourths of a CSS pixel that the layout counts in, a hair over the device

@@ -5,19 +5,20 @@
 // included. Then the page at every window size, what its load weighs, and its held keys.
 //
 // The page's C library draws the field from another generator than this machine's
-// (browser_field.h): the native game runs with that generator preloaded, so both lay out the
-// same field, and its first screen is checked to be that field.
+// (Emscripten's rand, placements.h): the native game runs with that generator preloaded
+// (browser_rand_preload.cpp), so both lay out the same field, and its first screen is checked to
+// be that field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "browser_field.h"
 #include "console_pixels.h"
 #include "cp437.h"
 #include "frozen_clock.h"
 #include "game_launch.h"
 #include "game_screens.h"
 #include "page_run.h"
+#include "placements.h"
 #include "pty_session.h"
 #include "status_texts.h"
 #include "terminal_keys.h"
@@ -163,7 +164,9 @@ std::vector<ConsoleScreen> playNative(time_t clock, const std::vector<Step>& ste
         if (!ok) break;
         screens.push_back(consoleScreenOf(run.screen(), steps[i].name));
         if (i == 0) {
-            EXPECT_EQ(firstScreen(browserPlacementsAt(clock)).differences(run.screen()), "")
+            EXPECT_EQ(
+                firstScreen(placementsAt(clock, CLibrary::emscripten)).differences(run.screen()),
+                "")
                 << "the native game with the page's generator lays out another field";
         }
     }
@@ -187,10 +190,10 @@ PageSession sessionOf(const std::string& name, const std::vector<Step>& steps) {
 class WebPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto found = findClock(dotThenGold, searchFrom, searchSpan, browserPlacementsAt);
+        auto found = findClock(dotThenGold, searchFrom, searchSpan, CLibrary::emscripten);
         ASSERT_TRUE(found) << "no clock value gives a short walk to dot 1 and the gold";
         clock = *found;
-        field = browserPlacementsAt(clock);
+        field = placementsAt(clock, CLibrary::emscripten);
         std::string why;
         ASSERT_TRUE(font.load(std::string(webSite) + "/font/cp437-8x16.font", &why)) << why;
     }

@@ -1,3 +1,0 @@
-#include "browser_field.h"
-
-Placements browserPlacementsAt(time_t t) { return placementsAt(t, CLibrary::emscripten); }
