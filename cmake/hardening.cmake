@@ -10,7 +10,12 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()
 
-add_compile_options(-fPIE -fstack-protector-strong)
+# Position-independent code for the program itself; a shared library (the tests' preloaded
+# ones) is compiled for a library instead, as CMake does for one, and not linked as a program.
+set(dotgold_type "$<TARGET_PROPERTY:TYPE>")
+set(dotgold_not_shared
+    "$<NOT:$<OR:$<STREQUAL:${dotgold_type},SHARED_LIBRARY>,$<STREQUAL:${dotgold_type},MODULE_LIBRARY>>>")
+add_compile_options($<${dotgold_not_shared}:-fPIE> -fstack-protector-strong)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   add_compile_options(-fcf-protection)
 endif()
@@ -21,5 +26,5 @@ if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
 endif()
 add_link_options(-Wl,-z,relro,-z,now)
 if(NOT DOTGOLD_STATIC)
-  add_link_options(-pie)
+  add_link_options($<$<STREQUAL:${dotgold_type},EXECUTABLE>:-pie>)
 endif()
