@@ -49,14 +49,15 @@ struct Known {
     bool ambiguous;
     uint32_t singleWidth;  // what a terminal that draws them wide is sent
 };
-// The game's own glyphs, a shade of each kind, lines, letters and signs: ☺ and ░ are not
-// ambiguous, ▓ and the lines are.
+// The game's own glyphs, a shade of each kind, lines, letters and signs (≥ and ≤ as > and <):
+// ☺ and ░ are not ambiguous, ▓ and the lines are.
 const Known known[] = {
     {0x01, false, 0x263A}, {0xB2, true, 0x2591},  {0xB1, true, 0x2591}, {0xB0, false, 0x2591},
     {0xDB, true, '#'},     {0xDE, false, 0x2590}, {0xC4, true, '-'},    {0xB3, true, '|'},
     {0xC5, true, '+'},     {0xC9, true, '+'},     {0xE0, true, 'a'},    {0xE6, false, 0x00B5},
     {0x81, true, 'u'},     {0x84, false, 0x00E4}, {0x18, true, '^'},    {0xF8, true, 'o'},
     {0xF9, false, 0x2219}, {'*', false, '*'},     {'=', false, '='},    {0x04, false, 0x2666},
+    {0xF2, true, '>'},     {0xF3, true, '<'},
 };
 
 TEST(AmbiguousWidth, KnownGlyphsAndWhatStandsForThem) {

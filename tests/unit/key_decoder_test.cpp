@@ -321,6 +321,8 @@ const ReportCase reports[] = {
     {"KeysAround", "a\033[A\033[24;80R\rb", {'a', X, 'H', 13, 'b'}, 24, 80},
     {"OnlyTheFirst", "\033[5;3R\033[1;2R", {F, 61}, 5, 3},
     {"PrivateFormIsNotIt", "\033[?5;3R", {}, 0, 0},
+    // F3 with its number alone has no column: a key, not the answer.
+    {"F3WithItsNumberIsNotIt", "\033[1R\033[7;2R", {F, 61}, 7, 2},
     {"NoneCame", "\033[1;2A\033[3~", {X, 'H', X, 'S'}, 0, 0},
 };
 
