@@ -107,6 +107,8 @@ void PosixTerminal::serviceEvents() {
 
 void startConsole() {
     if (theHost) return;
+    // Before the terminfo entry is read: that is the first file opened.
+    terminal::openClosedStandardStreams();
     // A terminal that cannot place its cursor cannot show the game: said before anything is
     // sent to it or its modes are touched. TERM is whatever the environment holds, control
     // bytes too, and this line goes to a terminal: it is shown in printable form.

@@ -245,6 +245,18 @@ bool handleSignals() {
 
 }  // namespace
 
+void openClosedStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number, which is this one: those below it are open by now.
+        int opened = open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+
 bool outputIsTerminal() { return isatty(outputFd) == 1; }
 
 const char* outputType() {

@@ -19,6 +19,13 @@ struct Size {
     int rows;
 };
 
+// Standard input, output and error that are closed are opened on /dev/null, before the host
+// opens anything: a file of its own would otherwise take one of their numbers, and what is
+// meant for it would go there (the picture to the terminal's /dev/tty, with a closed standard
+// output; the game's printed text too). A closed standard output is then output that is not a
+// terminal, as with > /dev/null.
+void openClosedStandardStreams();
+
 // Standard output is a terminal: the picture is drawn there.
 bool outputIsTerminal();
 

@@ -53,6 +53,7 @@ bool PtySession::start() {
     ChildSetup setup;
     setup.ignored = launch_.ignored;
     setup.blocked = launch_.blocked;
+    setup.closed = launch_.closed;
     setup.controllingTerminal = launch_.controllingTerminal;
     // The ends the child gets, closed here once it has them.
     std::vector<int> childsEnds;

@@ -68,6 +68,7 @@ struct Launch {
     bool controllingTerminal = true;
     std::vector<int> blocked;  // signals blocked when the program starts
     std::vector<int> ignored;  // signals ignored when the program starts
+    std::vector<int> closed;   // standard streams (0, 1, 2) closed when the program starts
     // The program under test is the one child of the process started (a job of job_host), not
     // that process itself: waitIdle() watches it, found from every process's parent in /proc.
     bool programIsOnlyChild = false;
