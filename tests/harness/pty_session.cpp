@@ -160,6 +160,11 @@ void PtySession::hangUp() {
     proc_.closeMaster();
 }
 
+void PtySession::holdOutput(bool held) {
+    drain();
+    tcflow(outSlave_ >= 0 ? outSlave_ : proc_.slave(), held ? TCOOFF : TCOON);
+}
+
 void PtySession::closePipe() {
     if (pipeRead_ >= 0) close(pipeRead_);
     pipeRead_ = -1;

@@ -99,6 +99,10 @@ public:
     void resize(int cols, int rows);
     // The terminal goes away: the pty's master side is closed.
     void hangUp();
+    // The terminal stops taking the program's output, as a frozen emulator or a stalled link
+    // does (a write that would wait, waits), or takes it again: the pty's output stopped or
+    // started (tcflow).
+    void holdOutput(bool held);
     // Output::pipe: the reader goes away.
     void closePipe();
 
