@@ -27,12 +27,12 @@ bool outputTerminal = false;
 // apart.
 bool outputSeparate = false;
 // Where the frames and the hand-back are written: a file of the host's own on the output
-// terminal, which does not block (the key terminal's /dev/tty, where that is the same
-// terminal), so that a terminal that takes no output for a while holds the game up only where
-// it waits on purpose, and a signal can end that wait. Setting that flag on standard output
-// itself would set it for whoever shares the file with the game, the shell first. Standard
-// output itself where the terminal cannot be opened anew.
+// terminal (the key terminal's /dev/tty, where that is the same terminal), so that the way out
+// can make its writes not block without touching the flags of standard output, which whoever
+// shares it with the game (the shell first) has too. Standard output itself where the terminal
+// cannot be opened anew.
 int pictureFd = -1;
+bool pictureFdOwn = false;
 termios savedKeyModes;
 termios savedOutputModes;
 volatile sig_atomic_t raw = 0;
@@ -158,18 +158,25 @@ bool drainedBy(long long deadline) {
 #endif
 }
 
-// The hand-back sent, within handBackWaitMs. A terminal that takes none of it then has what
-// it holds back thrown away (the frame it would not show), so that it gets the hand-back when
-// it takes output again, where it has room for it. True when all the terminal was given has
-// gone out.
+// The hand-back sent, within handBackWaitMs, by writes that do not block. A terminal that
+// has not taken it by then has what it holds back thrown away (the frame it would not show),
+// so that it gets the hand-back when it takes output again, where it has room for it. True
+// when all the terminal was given has gone out.
 bool sendHandBack() {
     const long long deadline = nowMs() + handBackWaitMs;
+    int flags = pictureFdOwn ? fcntl(pictureFd, F_GETFL) : -1;
+    if (flags >= 0) fcntl(pictureFd, F_SETFL, flags | O_NONBLOCK);
     size_t count = strlen(handBackBytes);
-    if (writeBy(handBackBytes, count, deadline)) return drainedBy(deadline);
-    tcflush(pictureFd, TCOFLUSH);
-    ssize_t ignored = write(pictureFd, handBackBytes, count);
-    (void)ignored;
-    return false;
+    bool sent = writeBy(handBackBytes, count, deadline);
+    if (!sent) {
+        tcflush(pictureFd, TCOFLUSH);
+        if (waitWritable(pictureFd, nowMs() + 1)) {
+            ssize_t ignored = write(pictureFd, handBackBytes, count);
+            (void)ignored;
+        }
+    }
+    if (flags >= 0) fcntl(pictureFd, F_SETFL, flags);
+    return sent && drainedBy(deadline);
 }
 
 // Only calls that are safe in a signal handler: write, poll, tcflush, tcsetattr (and the
@@ -346,13 +353,10 @@ bool giveUp(Failure* failure, const char* what, int error) {
 // Where the picture goes: the key terminal's own file where standard output is that terminal,
 // else the output terminal opened anew, else standard output as it is.
 void choosePictureFd(bool sameTerminal) {
-    if (sameTerminal) {
-        pictureFd = keyFd;
-        return;
-    }
-    const char* path = ttyname(outputFd);
-    pictureFd = path ? open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
-    if (pictureFd < 0) pictureFd = outputFd;
+    const char* path = sameTerminal ? nullptr : ttyname(outputFd);
+    pictureFd = sameTerminal ? keyFd : path ? open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    pictureFdOwn = pictureFd >= 0;
+    if (!pictureFdOwn) pictureFd = outputFd;
 }
 
 bool setUpWakePipe() {
@@ -417,8 +421,7 @@ bool start(const char* handBack, Failure* failure) {
     const char* const noTerminal = "no terminal to read keys from";
     handBackBytes = handBack;
     outputTerminal = outputIsTerminal();
-    // Not blocking: it is waited on with poll, and it may carry the picture too.
-    keyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    keyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (keyFd < 0) return giveUp(failure, noTerminal, errno);
     if (tcgetattr(keyFd, &savedKeyModes) != 0) return giveUp(failure, noTerminal, errno);
     // An output terminal whose modes cannot be read is left to the key terminal's.
@@ -460,29 +463,32 @@ Size outputSize() {
     return Size{ws.ws_col, ws.ws_row};
 }
 
-// While the terminal takes no more, the write waits for it with the wake pipe, so that a
-// signal that ends the game ends it here, the frame unfinished. Any other signal waits for the
-// main flow's next wait, which the pipe is woken for again.
+// The write waits for a terminal that takes no output in poll, with the wake pipe; a write
+// that waits inside for the terminal to take the rest of a frame (it takes the frame in one
+// write however large, where it takes output) is cut short by a signal, with the part it
+// wrote. Either way a signal that ends the game ends it here, the frame unfinished. Any other
+// signal is the main flow's at its next wait, for which the pipe is woken again.
 bool writeOutput(const char* bytes, size_t count) {
     bool woken = false;
     while (count > 0) {
+        pollfd fds[2] = {{pictureFd, POLLOUT, 0}, {wakePipe[0], POLLIN, 0}};
+        int ready = poll(fds, 2, -1);
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            drainWakePipe();
+            woken = true;
+        }
+        if (terminateSignal) dieOf(terminateSignal);
+        if (ready <= 0 || fds[0].revents == 0) continue;
         ssize_t n = write(pictureFd, bytes, count);
         if (n > 0) {
             bytes += n;
             count -= (size_t)n;
-            continue;
+        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+            return false;
         }
-        if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd fds[2] = {{pictureFd, POLLOUT, 0}, {wakePipe[0], POLLIN, 0}};
-            if (poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN)) {
-                drainWakePipe();
-                woken = true;
-            }
-        }
-        if (terminateSignal) dieOf(terminateSignal);
     }
     if (woken) wake();
+    if (terminateSignal) dieOf(terminateSignal);
     return true;
 }
 

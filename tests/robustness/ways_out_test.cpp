@@ -3,14 +3,20 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "frozen_clock.h"
 #include "picture.h"
+#include "placements.h"
+#include "proc_files.h"
 #include "runs.h"
 #include "terminal_keys.h"
+#include "waiting_for_input.h"
+#include "walks.h"
 
 namespace {
 
@@ -147,6 +153,42 @@ INSTANTIATE_TEST_SUITE_P(
                       Stalled{"Sigusr1MidFrame", true, nullptr, SIGUSR1, SIGUSR1},
                       Stalled{"SigsegvMidFrame", true, nullptr, SIGSEGV, SIGSEGV}),
     [](const ::testing::TestParamInfo<Stalled>& info) { return std::string(info.param.name); });
+
+// A terminal that reads none of a frame larger than it holds (the gold's burst) leaves the game
+// asleep in the write itself: the signal cuts it short and ends the game. What the terminal
+// holds back of the frame is thrown away, so that the hand-back is the last it gets.
+TEST(WaysOut, ASignalEndsAWriteTheTerminalDoesNotRead) {
+    const auto clock = findClock(
+        [](const Placements& f) {
+            return allApart(f) && walkIsClear(f, startCell, f.gold, {f.gold});
+        },
+        searchFrom, searchSpan);
+    ASSERT_TRUE(clock);
+    PtySession run(gameLaunch(*clock));
+    ASSERT_TRUE(run.start()) << run.error();
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    spoilCursorAndColours(run.screen());
+    // Not read from here on, until the game has ended.
+    run.send(walkBytes(startCell, placementsAt(*clock).gold));
+    const auto deadline = PtySession::Clock::now() + patience;
+    while (!waitsToWrite(run.pid()) && PtySession::Clock::now() < deadline) usleep(1000);
+    ASSERT_TRUE(waitsToWrite(run.pid())) << "the game did not wait in a write";
+    kill(run.pid(), SIGTERM);
+    // Ended (a zombie, not yet reaped) with nothing of its output read yet.
+    auto ended = [&] {
+        std::vector<std::string> stat = statFields(procPath(run.pid(), "stat"));
+        return !stat.empty() && stat[0] == "Z";
+    };
+    while (!ended() && PtySession::Clock::now() < deadline) usleep(1000);
+    ASSERT_TRUE(ended()) << "the game did not end";
+    ASSERT_TRUE(run.waitExit()) << run.why();
+    EXPECT_TRUE(WIFSIGNALED(run.waitStatus()) && WTERMSIG(run.waitStatus()) == SIGTERM)
+        << run.describeStatus();
+    EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
+    EXPECT_TRUE(endsWith(run.transcript(), showCursor));
+    EXPECT_TRUE(run.screen().cursorVisible());
+    EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "default/default");
+}
 
 // Whoever starts the game with a signal ignored (nohup, a shell running it in the background,
 // a shell without job control) keeps it ignored: those keys and signals leave the game playing.
