@@ -62,6 +62,7 @@ bool PtySession::start() {
     case Output::otherTerminal:
         if (!openTerminal(launch_.cols, launch_.rows, &outMaster_, &outSlave_, &error_))
             return false;
+        if (launch_.otherTerminalModes) tcsetattr(outSlave_, TCSANOW, &*launch_.otherTerminalModes);
         setup.stdoutFd = outSlave_;
         break;
     case Output::terminalAt:

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct Launch {
     bool utf8 = true;
     Output output = Output::terminal;
     std::string outputTerminal;  // Output::terminalAt: the device's path, such as "/dev/pts/3"
+    // Output::otherTerminal: the modes that terminal has when the program starts (a fresh
+    // pty's, unless given).
+    std::optional<termios> otherTerminalModes;
     bool inputFromNull = false;  // standard input /dev/null instead of the terminal
     bool errorsToPipe = false;   // standard error a pipe, read into errors()
     // False: the program runs in a session with no controlling terminal, its standard streams

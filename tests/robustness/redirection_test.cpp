@@ -153,13 +153,31 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Standard input is not where keys come from; standard output a terminal other than the one
-// the keys come from gets the picture, and both terminals get their modes back.
+// the keys come from gets the picture, and both terminals get their modes back. Another
+// terminal is that even where it is in the very modes the game gives the key terminal already
+// (the same terminal would show the key terminal's change of modes, and this one has not
+// changed).
 struct Streams {
     const char* name;
     const char* what;
     bool inputFromNull;
     Output output;
+    bool outputInKeyModes;  // the other terminal in the modes the game gives the key terminal
 };
+
+// The modes the game gives the key terminal while its picture goes to another terminal, as a
+// game run shows them.
+termios keyModesWithPictureElsewhere() {
+    Launch l = gameLaunch(quietClock());
+    l.output = Output::otherTerminal;
+    PtySession run(l);
+    termios modes{};
+    EXPECT_TRUE(run.start() && run.waitIdle()) << run.why();
+    modes = run.keyModesNow();
+    run.send(keys::escape);
+    EXPECT_TRUE(run.waitExit()) << run.why();
+    return modes;
+}
 
 void PrintTo(const Streams& s, std::ostream* os) { *os << s.what; }
 
@@ -171,6 +189,7 @@ TEST_P(KeysAndPicture, TheKeysComeFromTheControllingTerminalThePictureGoesToStan
     Launch l = gameLaunch(quietClock());
     l.inputFromNull = GetParam().inputFromNull;
     l.output = GetParam().output;
+    if (GetParam().outputInKeyModes) l.otherTerminalModes = keyModesWithPictureElsewhere();
     PtySession run(l);
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitIdle()) << run.why();
@@ -187,13 +206,17 @@ TEST_P(KeysAndPicture, TheKeysComeFromTheControllingTerminalThePictureGoesToStan
     EXPECT_EQ(modesDifference(run.modesBefore(), run.modesNow()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, KeysAndPicture,
-                         ::testing::Values(Streams{"InputFromDevNull", "standard input /dev/null",
-                                                   true, Output::terminal},
-                                           Streams{"OutputToAnotherTerminal",
-                                                   "standard output another terminal", false,
-                                                   Output::otherTerminal}),
-                         streamsName);
+INSTANTIATE_TEST_SUITE_P(
+    Streams, KeysAndPicture,
+    ::testing::Values(
+        Streams{"InputFromDevNull", "standard input /dev/null", true, Output::terminal, false},
+        Streams{"OutputToAnotherTerminal", "standard output another terminal", false,
+                Output::otherTerminal, false},
+        Streams{"OutputToAnotherTerminalInTheKeyModes",
+                "standard output another terminal, already in the modes the game gives the key "
+                "terminal",
+                false, Output::otherTerminal, true}),
+    streamsName);
 
 // The program started in a session of its own with no controlling terminal, its standard error
 // a pipe.
