@@ -15,7 +15,9 @@
 
 PtySession::PtySession(Launch launch)
     : launch_(std::move(launch)),
-      screen_(new VtermScreen(launch_.cols, launch_.rows, launch_.utf8)) {}
+      screen_(new VtermScreen(launch_.cols, launch_.rows, launch_.utf8)) {
+    screen_->reportAmbiguousWide(launch_.answers == Answers::wide);
+}
 
 PtySession::~PtySession() {
     // A job the program started leads a process group of its own: it goes too.
@@ -189,7 +191,29 @@ bool PtySession::drain() {
         readAvailable(pipeRead_, [this](const char* bytes, size_t n) { piped_.append(bytes, n); });
     any |= readAvailable(errorsRead_,
                          [this](const char* bytes, size_t n) { errors_.append(bytes, n); });
+    answer();
     return any;
+}
+
+// The terminal the picture is read back through answers on its own line: the key pty, or the
+// other terminal, which the program does not read. Sent as typed keys are, so that the program
+// is idle only once it has read them; sending drains, and what that answers is sent after.
+void PtySession::answer() {
+    answersToSend_ += screen_->takeAnswers();
+    if (launch_.answers == Answers::none) answersToSend_.clear();
+    if (answering_) return;
+    answering_ = true;
+    while (!answersToSend_.empty()) {
+        std::string answers;
+        answers.swap(answersToSend_);
+        if (outMaster_ >= 0) {
+            ssize_t ignored = write(outMaster_, answers.data(), answers.size());
+            (void)ignored;
+        } else {
+            send(answers);
+        }
+    }
+    answering_ = false;
 }
 
 bool PtySession::reap() {

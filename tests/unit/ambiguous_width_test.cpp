@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "cp437.h"
+#include "east_asian_width.h"
 
 namespace {
 
@@ -17,31 +16,6 @@ uint32_t codePointOf(const console_host::Utf8Glyph& g) {
     if (g.length == 1) return b[0];
     if (g.length == 2) return (b[0] & 0x1Fu) << 6 | (b[1] & 0x3Fu);
     return (b[0] & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu);
-}
-
-// Unicode's East Asian Width of each code point it lists, from Debian's unicode-data; empty
-// where the file is not installed.
-const char* const eastAsianWidthFile = "/usr/share/unicode/EastAsianWidth.txt";
-std::map<uint32_t, std::string> readEastAsianWidths() {
-    std::map<uint32_t, std::string> widths;
-    std::ifstream file(eastAsianWidthFile);
-    std::string line;
-    while (std::getline(file, line)) {
-        line = line.substr(0, line.find('#'));
-        size_t semicolon = line.find(';');
-        if (semicolon == std::string::npos) continue;
-        std::string range = line.substr(0, semicolon);
-        std::istringstream width(line.substr(semicolon + 1));
-        std::string w;
-        width >> w;
-        size_t dots = range.find("..");
-        uint32_t first = (uint32_t)std::stoul(range.substr(0, dots), nullptr, 16);
-        uint32_t last = dots == std::string::npos
-                            ? first
-                            : (uint32_t)std::stoul(range.substr(dots + 2), nullptr, 16);
-        for (uint32_t cp = first; cp <= last; ++cp) widths[cp] = w;
-    }
-    return widths;
 }
 
 struct Known {
@@ -86,7 +60,7 @@ TEST(AmbiguousWidth, EveryGlyphHasOneOfSingleWidth) {
 
 // The table against Unicode's own list, where Debian's unicode-data has it installed.
 TEST(AmbiguousWidth, AgreesWithUnicodesList) {
-    std::map<uint32_t, std::string> widths = readEastAsianWidths();
+    std::map<uint32_t, std::string> widths = eastAsianWidths();
     if (widths.empty()) GTEST_SKIP() << eastAsianWidthFile << " is not here (Debian: unicode-data)";
     int ambiguous = 0;
     for (int ch = 0; ch < 256; ++ch) {
