@@ -197,14 +197,8 @@ TEST(WaysOut, SignalsIgnoredAtTheStartStayIgnored) {
     Launch l = gameAsJob(quietClock());
     l.ignored = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
     PtySession run(l);
-    ASSERT_TRUE(run.start()) << run.error();
-    ASSERT_TRUE(run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "Have gold == 0"; }))
-        << run.why();
-    ASSERT_TRUE(run.waitIdle()) << run.why();
-    // The game, job_host's one child.
-    pid_t game = run.programUnderTest();
-    ASSERT_GT(game, 0);
-    ASSERT_NE(game, run.pid());
+    pid_t game = -1;
+    ASSERT_TRUE(jobPlaying(run, &game));
     const Picture before = Picture::of(run.screen());
     // The terminal turns these keys into signals and passes nothing on to the game.
     run.send("\x03\x1c\x1a", false);
