@@ -9,8 +9,9 @@
 // Prints the figures. --update-readme also writes them into README.md between its markers.
 // --check-readme runs the key script once (and one timed start of each program, no callgrind)
 // and fails unless each frame's write() calls, bytes and lower bound are those README.md shows,
-// printing nothing when they are: what ctest's bench_smoke runs. --keep: the callgrind profiles
-// stay in the work directory.
+// naming each one measured now that differs and the command that writes them there; it prints
+// nothing when they agree and writes no file: what ctest's bench_smoke runs. --keep: the
+// callgrind profiles stay in the work directory.
 // --runs: timed starts of each program (300). Exit status 1 when a run or the check fails.
 #include <errno.h>
 #include <stdio.h>
@@ -321,10 +322,15 @@ int main(int argc, char** argv) {
                 argv[0]);
         return 2;
     }
-    const char* tmp = getenv("TMPDIR");
-    std::string work = std::string(tmp && *tmp ? tmp : "/tmp") + "/dotgold-bench.XXXXXX";
-    if (!mkdtemp(&work[0])) return fail("work directory", strerror(errno));
+    // Callgrind's profiles go into a work directory of their own; the check runs no callgrind.
+    std::string work;
+    if (!o.check) {
+        const char* tmp = getenv("TMPDIR");
+        work = std::string(tmp && *tmp ? tmp : "/tmp") + "/dotgold-bench.XXXXXX";
+        if (!mkdtemp(&work[0])) return fail("work directory", strerror(errno));
+    }
     int status = runBenchmark(o, work);
+    if (work.empty()) return status;
     if (o.keep) {
         fprintf(stderr, "dotgold_bench: callgrind profiles in %s\n", work.c_str());
     } else {

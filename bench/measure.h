@@ -7,8 +7,7 @@
 // The peak memory is the program's own high-water mark of resident memory (VmHWM) at its last
 // wait for a key, not the ru_maxrss that wait4 gives: a child forked from the harness is a copy
 // of the harness until its exec, and the kernel keeps a process's highest resident memory across
-// exec, so ru_maxrss holds the harness's pages too (here some 2200 KiB, where the trivial
-// program's own peak is some 1350 KiB).
+// exec, so ru_maxrss holds the harness's pages too (README.md says how much).
 #ifndef DOTGOLD_BENCH_MEASURE_H
 #define DOTGOLD_BENCH_MEASURE_H
 

@@ -15,8 +15,8 @@
 
 namespace console_host {
 
-// How long the answer is waited for. A terminal on this machine answers within a millisecond
-// or two, and one over a network within its round trip, which 150 ms covers for most links; a
+// How long the answer is waited for. A terminal on the same machine answers at once, and one
+// over a network within its round trip, which 150 ms covers for most links; a
 // terminal that never answers (or answers later) costs the player those 150 ms once, at
 // start, a pause a person starting a program hardly notices. An answer that comes later is
 // still no key, and the terminal is then taken to draw them narrow.

@@ -12,9 +12,9 @@ namespace console_host {
 
 // How long a begun escape sequence waits for its next byte before it is settled: a lone ESC
 // then is the Escape key. A terminal sends a key's sequence in one write, but a slow or busy
-// SSH link, a loaded machine or a multiplexer can split it: 15 ms was seen to turn an arrow
-// split by 20 ms into Escape, which ends the game. 50 ms keeps arrows split by up to 40 ms
-// whole, and a real Escape still ends the game well within a tenth of a second, before a
+// SSH link, a loaded machine or a multiplexer can split it, and a wait too short turns such an
+// arrow into Escape, which ends the game (docs/terminals.md). 50 ms keeps arrows split by up to
+// 40 ms whole, and a real Escape still ends the game well within a tenth of a second, before a
 // person notices a pause.
 const int escapeDelayMs = 50;
 

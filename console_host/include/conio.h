@@ -1,6 +1,6 @@
-// The runtime's console key input, as the console host of our own (platform/posix) provides it.
-#ifndef DOTGOLD_POSIX_CONIO_H
-#define DOTGOLD_POSIX_CONIO_H
+// The runtime's console key input, as the console host of our own (console_host/) provides it.
+#ifndef DOTGOLD_CONSOLE_HOST_CONIO_H
+#define DOTGOLD_CONSOLE_HOST_CONIO_H
 
 #ifdef __cplusplus
 extern "C" {

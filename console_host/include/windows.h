@@ -1,8 +1,8 @@
 // The part of the Windows console API that this program uses, declared for the console host of
-// our own (platform/posix). Types keep their Windows widths so that code written for Windows
+// our own (console_host/). Types keep their Windows widths so that code written for Windows
 // compiles unchanged.
-#ifndef DOTGOLD_POSIX_WINDOWS_H
-#define DOTGOLD_POSIX_WINDOWS_H
+#ifndef DOTGOLD_CONSOLE_HOST_WINDOWS_H
+#define DOTGOLD_CONSOLE_HOST_WINDOWS_H
 
 #include <stdint.h>
 

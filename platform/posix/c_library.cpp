@@ -84,7 +84,7 @@ const char* programName() {
 // not installed here still says by its name what the terminal speaks. Only a name that does not
 // ("en_US") is asked of the C library, in a locale object of its own, so that the program's
 // locale is not touched: loading a locale maps its files and the character set converters'
-// cache, which costs the program some tens of KiB for as long as it runs.
+// cache, which the program then holds in memory for as long as it runs (bench/README.md).
 bool localeIsUtf8() {
     const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
     const char* name = nullptr;
@@ -106,9 +106,9 @@ bool localeIsUtf8() {
 }
 
 // glibc keeps clock_gettime apart from all else of its code that the program runs: the kernel
-// maps code in windows of 64 KiB around each page first run, so the one call keeps a window of
-// its own resident, some 40 KiB on average (bench/README.md). The system call reads the same
-// clock, without the vDSO's shortcut, which a key wait does not miss.
+// maps code in windows around each page first run, so the one call keeps a window of its own
+// resident (bench/README.md). The system call reads the same clock, without the vDSO's
+// shortcut, which a key wait does not miss.
 void readMonotonicClock(timespec* now) {
 #if defined(__GLIBC__) && defined(SYS_clock_gettime) && __SIZEOF_LONG__ == 8
     syscall(SYS_clock_gettime, CLOCK_MONOTONIC, now);

@@ -11,12 +11,13 @@
 #include "printable_text.h"
 #include "renderer.h"
 #include "terminal.h"
+#include "terminal_window.h"
 
 namespace console_host {
 
 namespace {
 
-// The terminal as the console core uses it: this process's terminal, through terminal.cpp.
+// The terminal as the host's core uses it: this process's terminal, through terminal.cpp.
 class PosixTerminal : public TerminalPort {
 public:
     bool write(const char* bytes, size_t count) override {
@@ -35,6 +36,7 @@ public:
 };
 
 PosixTerminal thePort;
+TerminalWindow* theWindow = nullptr;
 HostCore* theHost = nullptr;
 
 // The host is in place before the program's first line runs, so that its first printf already
@@ -68,13 +70,14 @@ void adoptTerminalSize() {
 // that is also the keys' can be asked.
 void askWidthOfAmbiguousCharacters(const TerminalAbilities& abilities) {
     if (!abilities.utf8 || !terminal::outputAnswersWithKeys()) return;
-    theHost->askAmbiguousWidth(abilities);
+    theWindow->askAmbiguousWidth(abilities, theHost->keys());
 }
 
 void repaintAll() {
     if (!theHost->screen()) return;
     adoptTerminalSize();
-    theHost->repaintAll();
+    theWindow->invalidate();
+    theHost->present();
 }
 
 void atExit() {
@@ -120,7 +123,8 @@ void startConsole() {
         exit(1);
     }
     // Lives for the whole process: the exit handler still draws the last frame with it.
-    theHost = new HostCore(abilities, thePort);
+    theWindow = new TerminalWindow(abilities, thePort);
+    theHost = new HostCore(*theWindow);
     terminal::Failure failure;
     if (!terminal::start(handBackSequence(abilities), &failure)) {
         if (failure.error)

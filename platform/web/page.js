@@ -1,130 +1,364 @@
-// The page's side of the console host (web_host.cpp): xterm.js is the terminal the frames are
-// written to and the keys come from; the page says when the game has ended, and with which
-// exit status.
+// The page's side of the console host (web_host.cpp): the console window. It draws the screen
+// buffer's cells and the cursor on a canvas in a raster font of code page 437, gives the key
+// codes of the keyboard and of the on-screen keys, keeps the screen's text in the page for
+// screen readers, and says when the game has ended, and with which exit status.
 'use strict';
 
 (function () {
-  // The console's sixteen colours, as a Windows console shows them, in the order of the ANSI
-  // colours the renderer sends them as.
-  const consoleColours = {
-    black: '#000000',
-    red: '#800000',
-    green: '#008000',
-    yellow: '#808000',
-    blue: '#000080',
-    magenta: '#800080',
-    cyan: '#008080',
-    white: '#c0c0c0',
-    brightBlack: '#808080',
-    brightRed: '#ff0000',
-    brightGreen: '#00ff00',
-    brightYellow: '#ffff00',
-    brightBlue: '#0000ff',
-    brightMagenta: '#ff00ff',
-    brightCyan: '#00ffff',
-    brightWhite: '#ffffff',
-  };
-  const fontFamily = '"DejaVu Sans Mono", monospace';
-  const fontSize = 18;
+  const cols = 80;
+  const rows = 25;
+  const glyphWidth = 8;
+  const glyphHeight = 16;
+  const canvasWidth = cols * glyphWidth;
+  const canvasHeight = rows * glyphHeight;
 
+  // The console's sixteen colours by number (1 blue, 2 green, 4 red, 8 bright), as a Windows
+  // console shows them.
+  const consoleColours = [
+    '#000000', '#000080', '#008000', '#008080', '#800000', '#800080', '#808000', '#c0c0c0',
+    '#808080', '#0000ff', '#00ff00', '#00ffff', '#ff0000', '#ff00ff', '#ffff00', '#ffffff',
+  ];
+  // A pixel as the canvas's image holds it, read as one 32-bit word: R, G, B, A in memory.
+  const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+  function pixelOf(hex) {
+    const [r, g, b] = [1, 3, 5].map((i) => parseInt(hex.substr(i, 2), 16));
+    return littleEndian ? ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0
+      : ((r << 24) | (g << 16) | (b << 8) | 255) >>> 0;
+  }
+  const pixels = consoleColours.map(pixelOf);
+  // The cursor inverts the colours under it, its alpha left alone.
+  const invert = littleEndian ? 0x00ffffff : 0xffffff00;
+
+  // The cursor blinks as a console's does, half a blink period shown and half hidden (the
+  // Windows default, 530 ms), shown again whenever a frame is drawn; it stays shown for a
+  // person who asks for less motion.
+  const blinkMs = 530;
+  const lessMotion = matchMedia('(prefers-reduced-motion: reduce)');
+
+  // The key codes a console program reads with _getch for each key (an extended key is a
+  // prefix, 224, then its code); a character key gives its code page 437 character.
+  const extended = 224;
+  const keyCodes = {
+    ArrowUp: [extended, 72],
+    ArrowDown: [extended, 80],
+    ArrowLeft: [extended, 75],
+    ArrowRight: [extended, 77],
+    Home: [extended, 71],
+    End: [extended, 79],
+    PageUp: [extended, 73],
+    PageDown: [extended, 81],
+    Insert: [extended, 82],
+    Delete: [extended, 83],
+    Enter: [13],
+    Escape: [27],
+    Backspace: [8],
+  };
+  // A held on-screen key repeats as a held key does on a Windows keyboard by default: first
+  // after 500 ms, then 30 times a second.
+  const repeatDelayMs = 500;
+  const repeatEveryMs = 33;
+
+  const canvas = document.getElementById('console');
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(canvasWidth, canvasHeight);
+  const screenPixels = new Uint32Array(image.data.buffer);
+  screenPixels.fill(pixels[0]);
+  context.putImageData(image, 0, 0);
+  const play = document.getElementById('play');
+  const screenText = document.getElementById('screen-text');
   const state = document.getElementById('state');
   const end = document.getElementById('end');
 
-  const term = new Terminal({
-    cols: 80,
-    rows: 25,
-    scrollback: 0,
-    fontFamily: fontFamily,
-    fontSize: fontSize,
-    cursorBlink: false,
-    cursorStyle: 'underline',
-    theme: Object.assign({}, consoleColours, {
-      background: '#000000',
-      foreground: '#c0c0c0',
-      cursor: '#c0c0c0',
-      cursorAccent: '#000000',
-    }),
+  // The font (cp437_font.py): 256 glyphs of 16 rows, a byte a row, high bit leftmost; then
+  // each character's code point.
+  let glyphs = null;
+  let codePoints = null;
+  const characterOf = new Map();  // code point -> code page 437 character, for typed keys
+
+  // What the canvas shows: each cell's character and attribute, and the cursor.
+  const shown = new Int32Array(cols * rows).fill(-1);
+  let cursor = { x: 0, y: 0, size: 25, visible: false };
+  let cursorOn = true;
+  let blinkTimer = null;
+  let dirty = null;  // the rectangle of cells drawn anew since the image was last put
+
+  function markDirty(x, y) {
+    if (!dirty) dirty = { left: x, top: y, right: x, bottom: y };
+    dirty.left = Math.min(dirty.left, x);
+    dirty.top = Math.min(dirty.top, y);
+    dirty.right = Math.max(dirty.right, x);
+    dirty.bottom = Math.max(dirty.bottom, y);
+  }
+
+  function drawCell(x, y) {
+    const cell = shown[y * cols + x];
+    const glyph = (cell & 0xff) * glyphHeight;
+    const fg = pixels[(cell >> 8) & 15];
+    const bg = pixels[(cell >> 12) & 15];
+    let p = y * glyphHeight * canvasWidth + x * glyphWidth;
+    for (let row = 0; row < glyphHeight; ++row, p += canvasWidth) {
+      const bits = glyphs[glyph + row];
+      for (let column = 0; column < glyphWidth; ++column) {
+        screenPixels[p + column] = bits & (0x80 >> column) ? fg : bg;
+      }
+    }
+    markDirty(x, y);
+  }
+
+  // The cursor's rows, the bottom ones of its cell as many as its size says (a percentage of
+  // the cell, as _setcursortype and SetConsoleCursorInfo give it), inverted.
+  function cursorRows(size) {
+    return Math.min(glyphHeight, Math.max(1, Math.ceil((glyphHeight * size) / 100)));
+  }
+
+  function drawCursor() {
+    const { x, y } = cursor;
+    if (!cursor.visible || !cursorOn || x < 0 || y < 0 || x >= cols || y >= rows) return;
+    const height = cursorRows(cursor.size);
+    let p = (y * glyphHeight + glyphHeight - height) * canvasWidth + x * glyphWidth;
+    for (let row = 0; row < height; ++row, p += canvasWidth) {
+      for (let column = 0; column < glyphWidth; ++column) screenPixels[p + column] ^= invert;
+    }
+    markDirty(x, y);
+  }
+
+  function eraseCursor() {
+    const { x, y } = cursor;
+    if (cursor.visible && cursorOn && x >= 0 && y >= 0 && x < cols && y < rows) drawCell(x, y);
+  }
+
+  function putImage() {
+    if (!dirty) return;
+    const d = dirty;
+    dirty = null;
+    context.putImageData(image, 0, 0, d.left * glyphWidth, d.top * glyphHeight,
+      (d.right - d.left + 1) * glyphWidth, (d.bottom - d.top + 1) * glyphHeight);
+  }
+
+  function restartBlink() {
+    clearInterval(blinkTimer);
+    blinkTimer = null;
+    cursorOn = true;
+    if (!cursor.visible || lessMotion.matches) return;
+    blinkTimer = setInterval(function () {
+      if (cursorOn) eraseCursor();
+      cursorOn = !cursorOn;
+      drawCursor();
+      putImage();
+    }, blinkMs);
+  }
+  lessMotion.addEventListener('change', function () {
+    eraseCursor();
+    restartBlink();
+    drawCursor();
+    putImage();
   });
 
-  // Whether the program shows the cursor, as its last ESC [ ? 25 h or l said: seen, not
-  // consumed, on its way into the terminal.
-  let cursorShown = true;
-  function watchCursorMode(final, shown) {
-    term.parser.registerCsiHandler({ prefix: '?', final: final }, function (params) {
-      if (params.includes(25)) cursorShown = shown;
-      return false;
-    });
+  // The screen's rows that hold text, as text: each row's runs of characters apart from the
+  // rest by two blanks or more, those with a letter or a digit in them (the status texts, the
+  // listing, the message after the gold), without the field's pictures around them.
+  function textOfScreen() {
+    const lines = [];
+    for (let y = 0; y < rows; ++y) {
+      let row = '';
+      for (let x = 0; x < cols; ++x) row += String.fromCodePoint(codePoints[shown[y * cols + x] & 0xff]);
+      const words = row.split(/\s{2,}/).map((s) => s.trim()).filter((s) => /[A-Za-z0-9]/.test(s));
+      if (words.length) lines.push(words.join('   '));
+    }
+    return lines.join('\n');
   }
-  watchCursorMode('h', true);
-  watchCursorMode('l', false);
 
-  // Key bytes as xterm.js gives them (the VT sequences of a terminal, in UTF-8), until the
-  // program takes them; and the program's wait for them, while there is one.
-  let keys = [];
+  // Key codes typed and not yet taken by the program, and its wait for them while it waits.
+  let pending = [];
   let wakeWaiter = null;
-  // The program waits for keys with no time limit: it has answered all it was given.
-  let waitingForever = false;
-  const encoder = new TextEncoder();
+  let waiting = false;
 
   function takeKeys(capacity) {
-    const taken = keys.slice(0, capacity);
-    keys = keys.slice(taken.length);
+    const taken = pending.slice(0, capacity);
+    pending = pending.slice(taken.length);
     return Uint8Array.from(taken);
   }
 
-  term.onData(function (data) {
+  function giveCodes(codes, when) {
     if (page.exitStatus !== null) return;  // the game has ended: nobody reads them
-    for (const byte of encoder.encode(data)) keys.push(byte);
+    page.timing.key = when;
+    for (const code of codes) pending.push(code);
     if (wakeWaiter) wakeWaiter();
-  });
+  }
 
-  // What the program calls (web_host.cpp), and what the tests read: how many frames were
-  // written, and how many bytes they were.
+  // What the program calls (web_host.cpp), and what the tests and the benchmark read: how many
+  // frames were drawn, and when the last key came, its frame was drawn and then painted.
   const page = {
     frames: 0,
-    frameBytes: 0,
-    write: function (bytes) {
+    timing: { key: 0, frame: 0, paint: 0 },
+    exitStatus: null,
+    show: function (frame) {
       page.frames += 1;
-      page.frameBytes += bytes.length;
-      term.write(bytes);
-      return true;
+      page.timing.frame = performance.now();
+      eraseCursor();
+      const n = Math.min(rows, frame.rows);
+      const m = Math.min(cols, frame.cols);
+      for (let y = 0; y < n; ++y) {
+        for (let x = 0; x < m; ++x) {
+          const i = (y * frame.stride + frame.left + x) * 4;
+          const cell = frame.cells[i] | (frame.cells[i + 2] << 8) | (frame.cells[i + 3] << 16);
+          if (shown[y * cols + x] === cell) continue;
+          shown[y * cols + x] = cell;
+          drawCell(x, y);
+        }
+      }
+      cursor = frame.cursor;
+      restartBlink();
+      drawCursor();
+      putImage();
+      requestAnimationFrame(function () {
+        page.timing.paint = performance.now();
+      });
+      const text = textOfScreen();
+      if (text !== screenText.textContent) screenText.textContent = text;
     },
     takeKeys: takeKeys,
-    waitForKeys: function (capacity, timeoutMs) {
-      if (keys.length) return Promise.resolve(takeKeys(capacity));
+    waitForKeys: function (capacity) {
+      if (pending.length) return Promise.resolve(takeKeys(capacity));
+      waiting = true;
       return new Promise(function (resolve) {
-        let timer = null;
-        waitingForever = timeoutMs < 0;
         wakeWaiter = function () {
           wakeWaiter = null;
-          waitingForever = false;
-          if (timer !== null) clearTimeout(timer);
+          waiting = false;
           resolve(takeKeys(capacity));
         };
-        if (timeoutMs >= 0) {
-          timer = setTimeout(function () {
-            wakeWaiter = null;
-            resolve(new Uint8Array(0));
-          }, timeoutMs);
-        }
       });
     },
-    terminal: term,
-    consoleColours: Object.values(consoleColours),
-    exitStatus: null,
+    // The program has answered every key: it waits for the next with nothing left to take.
     idle: function () {
-      return waitingForever && keys.length === 0;
+      return waiting && pending.length === 0;
     },
-    cursorVisible: function () {
-      return cursorShown;
-    },
+    consoleColours: consoleColours,
   };
   window.dotgoldPage = page;
 
+  function codesOfKey(event) {
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    // The browser's own shortcuts, and Tab to leave the page, stay the browser's.
+    if ((event.ctrlKey || event.altKey || event.metaKey) && !altGraph) return null;
+    if (Object.prototype.hasOwnProperty.call(keyCodes, event.key)) return keyCodes[event.key];
+    const points = Array.from(event.key);
+    if (points.length !== 1) return null;
+    const character = characterOf.get(points[0].codePointAt(0));
+    return character === undefined ? null : [character];
+  }
+
+  document.addEventListener('keydown', function (event) {
+    if (page.exitStatus !== null) return;
+    const codes = codesOfKey(event);
+    if (!codes) return;
+    event.preventDefault();
+    giveCodes(codes, event.timeStamp);
+  });
+
+  // The on-screen keys: a press gives what the keyboard's key gives; an arrow held repeats.
+  for (const button of document.querySelectorAll('#keys button')) {
+    const codes = keyCodes[button.dataset.key];
+    const repeats = button.dataset.key.startsWith('Arrow');
+    let timer = null;
+    const release = function () {
+      clearTimeout(timer);
+      clearInterval(timer);
+      timer = null;
+      button.classList.remove('pressed');
+    };
+    button.addEventListener('pointerdown', function (event) {
+      event.preventDefault();
+      release();
+      button.classList.add('pressed');
+      giveCodes(codes, event.timeStamp);
+      if (!repeats) return;
+      timer = setTimeout(function () {
+        giveCodes(codes, performance.now());
+        timer = setInterval(function () {
+          giveCodes(codes, performance.now());
+        }, repeatEveryMs);
+      }, repeatDelayMs);
+    });
+    for (const type of ['pointerup', 'pointercancel', 'pointerleave']) {
+      button.addEventListener(type, release);
+    }
+    button.addEventListener('contextmenu', function (event) {
+      event.preventDefault();
+    });
+  }
+
+  // The console at the largest size the window has room for: a whole number of device pixels
+  // for each of the font's pixels, so that every glyph is drawn alike, where that keeps most of
+  // the room or gives each font pixel a CSS pixel at least. Otherwise, on a phone whose many
+  // device pixels make one of them per font pixel too small to read, or on a window narrower
+  // than 640 device pixels, the console fills the room with the font's pixels drawn unevenly
+  // but sharp. On a touch screen the keys go below the console or beside it, wherever the
+  // console is larger.
+  const coarse = matchMedia('(pointer: coarse)');
+  const header = document.querySelector('header');
+  const footer = document.querySelector('footer');
+  const keysBox = document.getElementById('keys');
+
+  function layout() {
+    const touch = coarse.matches;
+    play.classList.toggle('touch', touch);
+    const ratio = window.devicePixelRatio || 1;
+    const padding = 8;
+    const gap = 12;
+    const width = document.documentElement.clientWidth - 2 * padding;
+    const height = document.documentElement.clientHeight - 2 * padding - header.offsetHeight - 8 -
+      footer.offsetHeight;
+    const fit = (w, h) => Math.max(0, Math.min((w * ratio) / canvasWidth, (h * ratio) / canvasHeight));
+    let scale = fit(width, height);
+    let below = true;
+    if (touch) {
+      const keysWidth = keysBox.offsetWidth;
+      const keysHeight = keysBox.offsetHeight;
+      const underneath = fit(width, height - keysHeight - gap);
+      const beside = fit(width - keysWidth - gap, height);
+      below = underneath >= beside;
+      scale = Math.max(underneath, beside);
+    }
+    play.classList.toggle('keys-below', below);
+    const whole = Math.floor(scale);
+    if (whole >= 1 && (whole >= 0.75 * scale || whole >= ratio)) scale = whole;
+    const deviceWidth = Math.max(1, Math.floor(canvasWidth * scale));
+    const deviceHeight = Math.max(1, Math.floor(canvasHeight * scale));
+    // In the sixty-fourths of a CSS pixel that the layout counts in, a hair over the device
+    // pixels wanted rather than a hair under, so that none is lost when the box is snapped.
+    const cssPixels = (device) => Math.ceil((device / ratio) * 64) / 64 + 'px';
+    canvas.style.width = cssPixels(deviceWidth);
+    canvas.style.height = cssPixels(deviceHeight);
+    // Its corner on a device pixel, so that no pixel of the font falls across two.
+    canvas.style.marginLeft = canvas.style.marginTop = '0px';
+    const box = canvas.getBoundingClientRect();
+    const nudge = (v) => (Math.ceil(v * ratio - 0.001) - v * ratio) / ratio;
+    canvas.style.marginLeft = nudge(box.left) + 'px';
+    canvas.style.marginTop = nudge(box.top) + 'px';
+  }
+  window.addEventListener('resize', layout);
+  window.addEventListener('orientationchange', layout);
+  coarse.addEventListener('change', layout);
+  let resolution = null;
+  function watchResolution() {
+    if (resolution) resolution.removeEventListener('change', onResolution);
+    resolution = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    resolution.addEventListener('change', onResolution);
+  }
+  function onResolution() {
+    watchResolution();
+    layout();
+  }
+  watchResolution();
+  layout();
+
   function ended(text) {
+    clearInterval(blinkTimer);
     state.hidden = true;
     document.getElementById('end-text').textContent = text;
     end.hidden = false;
+    layout();
     document.getElementById('new-game').focus();
   }
 
@@ -146,7 +380,8 @@
       }
     },
     onRuntimeInitialized: function () {
-      state.textContent = 'Playing: the console window has the keys (click on it if it lost them).';
+      state.textContent = coarse.matches ? 'Playing: the keys below or beside the console walk.'
+        : 'Playing: the arrow keys walk.';
     },
     onExit: function (status) {
       page.exitStatus = status;
@@ -161,17 +396,26 @@
   document.getElementById('new-game').addEventListener('click', function () {
     location.reload();
   });
-  document.addEventListener('click', function (event) {
-    if (end.hidden || !end.contains(event.target)) term.focus();
-  });
 
-  // The terminal is opened once its font is there, so that its cells are measured in it; then
-  // the program starts.
-  document.fonts.load(fontSize + 'px ' + fontFamily).finally(function () {
-    term.open(document.getElementById('console'));
-    term.focus();
-    const program = document.createElement('script');
-    program.src = 'dotgold.js';
-    document.body.appendChild(program);
-  });
+  // The font first, then the program, which draws its first frame with it.
+  fetch('font/cp437-8x16.font')
+    .then(function (response) {
+      if (!response.ok) throw new Error('the font did not load (HTTP ' + response.status + ')');
+      return response.arrayBuffer();
+    })
+    .then(function (bytes) {
+      if (bytes.byteLength !== 256 * glyphHeight + 256 * 2) throw new Error('the font is damaged');
+      glyphs = new Uint8Array(bytes, 0, 256 * glyphHeight);
+      const view = new DataView(bytes, 256 * glyphHeight);
+      codePoints = Array.from({ length: 256 }, (_, i) => view.getUint16(2 * i, true));
+      // Character 0 shows as a space too: a typed space is character 32.
+      for (let c = 255; c >= 1; --c) characterOf.set(codePoints[c], c);
+      const program = document.createElement('script');
+      program.src = 'dotgold.js';
+      document.body.appendChild(program);
+    })
+    .catch(function (e) {
+      page.exitStatus = 'aborted';
+      ended('The game could not start: ' + e.message + '.');
+    });
 })();

@@ -1,62 +1,69 @@
-// The console host in a web page: the same core as on a terminal, with the page's terminal
-// (xterm.js) behind it. The page (page.js) gives the three calls below; everything else is
-// the host's shared logic.
+// The console host in a web page: the same core as on a terminal, with the page (page.js) as
+// its console window. The page draws the screen buffer's cells and the cursor on a canvas, and
+// gives the key codes typed on it, as a console's keyboard does; no terminal between them.
 #include <emscripten.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include "console_host.h"
+#include "console_window.h"
 #include "host_core.h"
 
 namespace {
 
 // clang-format off
 
-// One frame into the page's terminal, as one write. The bytes are copied: the terminal parses
-// them after this call has returned.
-EM_JS(int, pageWrite, (const char* bytes, size_t count), {
-    return Module.dotgoldPage.write(HEAPU8.slice(bytes, bytes + count)) ? 1 : 0;
+// One frame: the page draws the window's cols x rows cells, from (left, top) of a buffer whose
+// rows are stride cells long, each cell four bytes (the character, a spare byte, the attribute
+// in two bytes, low first), and the cursor at (cursorX, cursorY) of the window.
+EM_JS(void, pageShow, (const void* cells, int stride, int left, int top, int cols, int rows,
+                       int cursorX, int cursorY, int cursorSize, int cursorVisible), {
+    Module.dotgoldPage.show({
+        cells: HEAPU8.subarray(cells + stride * top * 4, cells + stride * (top + rows) * 4),
+        stride: stride, left: left, cols: cols, rows: rows,
+        cursor: { x: cursorX, y: cursorY, size: cursorSize, visible: cursorVisible !== 0 },
+    });
 });
 
-// The key bytes the page holds, up to capacity of them, at once; 0 when there are none.
-EM_JS(size_t, pageTakeKeys, (uint8_t* bytes, size_t capacity), {
-    const keys = Module.dotgoldPage.takeKeys(capacity);
-    HEAPU8.set(keys, bytes);
-    return keys.length;
+// The key codes the page holds, up to capacity of them, at once; 0 when there are none.
+EM_JS(size_t, pageTakeKeys, (uint8_t* codes, size_t capacity), {
+    const taken = Module.dotgoldPage.takeKeys(capacity);
+    HEAPU8.set(taken, codes);
+    return taken.length;
 });
 
-// Suspends the program (Asyncify) until the page has key bytes or timeoutMs have gone by (-1:
-// for ever); the page runs meanwhile. 0: the time ran out.
-EM_ASYNC_JS(size_t, pageWaitForKeys, (uint8_t* bytes, size_t capacity, int timeoutMs), {
-    const keys = await Module.dotgoldPage.waitForKeys(capacity, timeoutMs);
-    HEAPU8.set(keys, bytes);
-    return keys.length;
+// Suspends the program (Asyncify) until the page has key codes, then takes up to capacity of
+// them; the page runs meanwhile.
+EM_ASYNC_JS(size_t, pageWaitForKeys, (uint8_t* codes, size_t capacity), {
+    const taken = await Module.dotgoldPage.waitForKeys(capacity);
+    HEAPU8.set(taken, codes);
+    return taken.length;
 });
 
 // clang-format on
 
-class PageTerminal : public console_host::TerminalPort {
+class PageWindow final : public console_host::ConsoleWindow {
 public:
-    bool write(const char* bytes, size_t count) override { return pageWrite(bytes, count) != 0; }
-    console_host::InputWait waitForInput(uint8_t* bytes, size_t capacity, size_t* count,
-                                         int timeoutMs) override {
-        // A look that must not wait (_kbhit) does not yield to the page either.
-        *count = timeoutMs == 0 ? pageTakeKeys(bytes, capacity)
-                                : pageWaitForKeys(bytes, capacity, timeoutMs);
-        return *count ? console_host::InputWait::Input : console_host::InputWait::Timeout;
+    void present(console_host::ScreenBuffer& b) override {
+        console_host::Rect w = b.window();
+        console_host::Position c = b.cursor();
+        pageShow(b.row(0), b.width(), w.left, w.top, w.right - w.left + 1, w.bottom - w.top + 1,
+                 c.x - w.left, c.y - w.top, (int)b.cursorSize(), b.cursorVisible() ? 1 : 0);
     }
-    long long nowMs() override { return (long long)emscripten_get_now(); }
-    // A page has no signals, and its terminal keeps its size.
+    void takeKeys(console_host::KeyQueue& keys, bool wait) override {
+        uint8_t codes[console_host::KeyQueue::capacity];
+        size_t room = console_host::KeyQueue::capacity - keys.size();
+        if (room == 0) return;
+        size_t count = wait ? pageWaitForKeys(codes, room) : pageTakeKeys(codes, room);
+        for (size_t i = 0; i < count; ++i) keys.push(codes[i]);
+    }
+    // A page has no signals, and its console window keeps its size.
     void serviceEvents() override {}
-    // The page's keys never go away while the program runs.
-    [[noreturn]] void lost() override { exit(1); }
 };
 
-PageTerminal thePort;
-// xterm.js takes UTF-8, sixteen colours and more, and erases in the current background: the
-// host's default abilities.
-console_host::HostCore theHost(console_host::TerminalAbilities(), thePort);
-// The page's terminal is the console window: 80 x 25, the smallest buffer.
+PageWindow thePage;
+console_host::HostCore theHost(thePage);
+// The page's console window: 80 x 25, the smallest buffer.
 console_host::ScreenBuffer theBuffer(console_host::minimumWidth, console_host::minimumHeight);
 
 void atExit() { theHost.present(); }

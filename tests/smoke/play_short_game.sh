@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # play_short_game.sh PROGRAM [ARGUMENT...]: starts PROGRAM (the game, however it was built or
 # installed, or an emulator with the game as its argument) in an 80 x 25 pseudo-terminal of a
-# tmux server of its own, waits for the game's first screen, moves the player right, presses
+# tmux server of its own, waits for the game's first screen, moves the player down, presses
 # Enter and waits for the listing of the dots, presses Escape and checks that the game ended
 # with status 0. The move and the listing show that the terminal is in raw mode: in line mode
 # the arrow would wait for a line's end, and Enter would come as a line feed, which lists
@@ -9,7 +9,8 @@
 #
 # Every wait has a deadline; on a miss it says what the terminal showed. It needs only tmux.
 # SMOKE_START_SECONDS (default 20) is the one for the first screen, for a PROGRAM that builds
-# the game first (./play).
+# the game first (./play) or starts Wine first. SMOKE_ESCAPE (default "Escape") is what is typed
+# to end the game: tmux key names, "Escape Escape" for Wine, which loses a lone ESC.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -69,24 +70,33 @@ tmux_ new-session -d -s smoke -x 80 -y 25 \
 
 # row N: the Nth line of the last capture.
 row() { sed -n "$1p" "$work/screen"; }
-# The player starts on row 10; a move right changes that row (unless it found the gold there,
-# which sets off the burst: it waits for a key).
+cursor_row() { tmux_ display-message -p -t smoke '#{cursor_y}'; }
+# The player starts on row 10, the cursor on the row below it; a move down takes the player off
+# that row and the cursor a row lower (unless it found the gold, which sets off the burst: it
+# waits for a key). Under Wine the player is a byte no terminal shows: there the cursor tells.
 player_moved() {
     screen_shows "Score:" || return 1
     if grep -qF "Congrats, Press any key" "$work/screen"; then
         tmux_ send-keys -t smoke Space
         return 1
     fi
-    [ "$(row 10)" != "$start_row" ]
+    [ "$(row 10)" != "$start_row" ] || [ "$(cursor_row)" != "$start_cursor_row" ]
 }
 
 wait_for "${SMOKE_START_SECONDS:-20}" "first screen" screen_shows "items.numberOfDots = 0" "Have gold == 0" "Score: 0"
+# Keys are typed once the terminal is out of line mode, where the game reads them one by one:
+# typed earlier, a terminal in line mode would echo them and hold them back.
+pane_tty=$(tmux_ display-message -p -t smoke '#{pane_tty}')
+raw_mode() { stty -F "$pane_tty" -a 2>/dev/null | grep -qw -- -icanon; }
+wait_for 20 "raw mode of the terminal" raw_mode
 start_row=$(row 10)
-tmux_ send-keys -t smoke Right
-wait_for 20 "move of the player on row 10 after Right" player_moved
+start_cursor_row=$(cursor_row)
+tmux_ send-keys -t smoke Down
+wait_for 20 "move of the player from row 10 after Down" player_moved
 tmux_ send-keys -t smoke Enter
 wait_for 20 "listing of the dots after Enter" screen_shows "dot 1 Xpos: " "dot 3 Ypos: "
-tmux_ send-keys -t smoke Escape
+# shellcheck disable=SC2086 # each word a key
+tmux_ send-keys -t smoke ${SMOKE_ESCAPE:-Escape}
 wait_for 20 "end of the game after Escape" test -f "$work/status"
 status=$(cat "$work/status")
 [ "$status" = 0 ] || fail "the game ended with status $status after Escape"

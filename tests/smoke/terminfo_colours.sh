@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
-# terminfo_colours.sh PROGRAM 8|16: starts the game PROGRAM under TERM=linux in an 80 x 25 pane
-# of a tmux server of its own and checks how its first screen shows the gold, whose colour is
-# bright yellow. "8": the system's entry for the Linux console, which has 8 colours, so a game
-# that read it shows the gold bold in yellow (SGR 1 and 33). "16": an entry of the same name
-# with 16 colours, compiled here by tic into a folder that TERMINFO names, which the game reads
-# before the system's: it shows the gold bright yellow (SGR 93), not bold.
+# terminfo_colours.sh PROGRAM 8|16|builtin|terminfo-8 [ARGUMENT...]: starts the game PROGRAM
+# (with the ARGUMENTs: e.g. a program that runs the game) under TERM=linux in an 80 x 25 pane of a tmux server of its own and checks how its first screen shows the gold,
+# whose colour is bright yellow. "8": the system's entry for the Linux console, which has 8
+# colours, so a game that read it shows the gold bold in yellow (SGR 1 and 33). "16": an entry
+# of the same name with 16 colours, compiled here by tic into a folder that TERMINFO names,
+# which the game reads before the system's: it shows the gold bright yellow (SGR 93), not bold.
+# "builtin": a game that finds no entry at all (in an empty root) plays on its built-in
+# abilities, 16 colours. "terminfo-8": an entry of 8 colours in the folder TERMINFO names, read
+# where there is no other (the empty root again): bold yellow.
 #
 # Every wait has a deadline; on a miss it says what the pane showed. It needs tmux, perl and
 # ncurses' tic.
 set -euo pipefail
 
-if [ $# -ne 2 ] || { [ "$2" != 8 ] && [ "$2" != 16 ]; }; then
-    echo "usage: $0 PROGRAM 8|16" >&2
+if [ $# -lt 2 ] || [[ ! $2 =~ ^(8|16|builtin|terminfo-8)$ ]]; then
+    echo "usage: $0 PROGRAM 8|16|builtin|terminfo-8 [ARGUMENT...]" >&2
     exit 2
 fi
 [ -x "$1" ] || { echo "terminfo colours: no program at $1" >&2; exit 1; }
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 expected=$2
+shift 2
 
 SOCKET_NAME=dotgold-terminfo source "$(dirname "$0")/private_tmux.sh"
 
@@ -47,13 +51,15 @@ gold_attributes() {
 }
 
 environment=(TERM=linux)
-if [ "$expected" = 16 ]; then
-    printf 'linux|the Linux console of sixteen colours,\n\tbce, colors#16, cup=\\E[%%i%%p1%%d;%%p2%%dH,\n' \
-        >"$work/linux.src"
-    tic -o "$work/terminfo" "$work/linux.src" || fail "tic did not compile the entry of 16 colours"
+entry_colours=
+case $expected in 16) entry_colours=16 ;; terminfo-8) entry_colours=8 ;; esac
+if [ -n "$entry_colours" ]; then
+    printf 'linux|the Linux console of %s colours,\n\tbce, colors#%s, cup=\\E[%%i%%p1%%d;%%p2%%dH,\n' \
+        "$entry_colours" "$entry_colours" >"$work/linux.src"
+    tic -o "$work/terminfo" "$work/linux.src" || fail "tic did not compile the entry of $entry_colours colours"
     environment+=("TERMINFO=$work/terminfo")
 fi
-tmux_ new-session -d -s game -x 80 -y 25 env "${environment[@]}" "$program" \; \
+tmux_ new-session -d -s game -x 80 -y 25 env "${environment[@]}" "$program" "$@" \; \
     set-option -t game status off >/dev/null
 
 end=$((SECONDS + 20))
@@ -65,6 +71,8 @@ seen=$(gold_attributes)
 case $expected in
     8) want="bold=1 fg=33" how="one that read the system's entry of 8 colours" ;;
     16) want="bold=0 fg=93" how="one that read TERMINFO's entry of 16 colours first" ;;
+    builtin) want="bold=0 fg=93" how="one that found no entry and plays on its built-in abilities" ;;
+    terminfo-8) want="bold=1 fg=33" how="one that read TERMINFO's entry of 8 colours" ;;
 esac
 [ "$seen" = "$want" ] || fail "under TERM=linux the gold shows $seen, where $how shows $want"
 tmux_ send-keys -t game Escape

@@ -85,13 +85,7 @@ TEST(AmbiguousWideXterm, BurstKeepsToItsCellsAndColours) {
     EXPECT_TRUE(std::regex_match(run.relay.answers(), std::regex("\x1b\\[[0-9]+;3R")))
         << "xterm answered " << run.relay.answers().substr(1);
     EXPECT_EQ(run.relay.error(), "");
-    Cells drawn;
-    drawn.add(statusTexts(atStart));
-    for (Cell dot : f.dots) drawn.add(dot);
-    drawn.add(f.gold);
-    drawn.add(startCell);
-    drawn.add(cursorAfterPass(startCell));
-    EXPECT_EQ(fieldIsBlack(first, grid, drawn), "")
+    EXPECT_EQ(fieldIsBlack(first, grid, drawnOnTheFirstScreen(f)), "")
         << "first screen: " << keepScreenshot(first, "first");
 
     run.game->send(walkBytes(startCell, f.gold));

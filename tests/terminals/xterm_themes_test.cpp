@@ -44,13 +44,7 @@ TEST_P(XtermTheme, ShowsTheConsoleColoursAndThePromptAfterTheBurst) {
 
     Image first;
     ASSERT_TRUE(game.screenshot(&first, "first")) << game.why();
-    Cells drawn;
-    drawn.add(statusTexts(atStart));
-    for (Cell dot : f.dots) drawn.add(dot);
-    drawn.add(f.gold);
-    drawn.add(startCell);
-    drawn.add(cursorAfterPass(startCell));
-    EXPECT_EQ(fieldIsBlack(first, grid, drawn), "")
+    EXPECT_EQ(fieldIsBlack(first, grid, drawnOnTheFirstScreen(f)), "")
         << "first screen: " << keepScreenshot(first, "first");
 
     ASSERT_TRUE(game.press(walkBytes(startCell, f.gold))) << game.why();

@@ -1,6 +1,7 @@
-// The host's own logic, shared by the terminal and the web page, over a scripted terminal: what
-// it writes, and how long it asks to wait, for each read of a key.
+// The host's own logic on a terminal, over a scripted terminal: what it writes, and how long it
+// asks to wait, for each read of a key.
 #include "host_core.h"
+#include "terminal_window.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,8 @@ TEST_P(ReadKey, WaitsAndDrawsAsTheScriptSays) {
     ScriptedTerminal terminal;
     terminal.answers.assign(c.answers.begin(), c.answers.end());
     console_host::ScreenBuffer buffer(console_host::minimumWidth, console_host::minimumHeight);
-    console_host::HostCore core(console_host::TerminalAbilities(), terminal);
+    console_host::TerminalWindow window(console_host::TerminalAbilities(), terminal);
+    console_host::HostCore core(window);
     core.setScreen(&buffer);
     // Something on the screen, so that the first frame is not empty.
     core.writeText("hi", 2);
@@ -109,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Script, ReadKey, ::testing::ValuesIn(cases),
 TEST(KeyWaiting, NeverWaitsAndDrawsNothing) {
     ScriptedTerminal terminal;
     console_host::ScreenBuffer buffer(console_host::minimumWidth, console_host::minimumHeight);
-    console_host::HostCore core(console_host::TerminalAbilities(), terminal);
+    console_host::TerminalWindow window(console_host::TerminalAbilities(), terminal);
+    console_host::HostCore core(window);
     core.setScreen(&buffer);
     core.writeText("hi", 2);
     EXPECT_FALSE(core.keyWaiting());
@@ -123,7 +126,8 @@ TEST(KeyWaiting, NeverWaitsAndDrawsNothing) {
 TEST(ReadKey, ATerminalGoneIsLost) {
     ScriptedTerminal terminal;
     terminal.answers.push_back({InputWait::Closed, ""});
-    console_host::HostCore core(console_host::TerminalAbilities(), terminal);
+    console_host::TerminalWindow window(console_host::TerminalAbilities(), terminal);
+    console_host::HostCore core(window);
     EXPECT_THROW(core.readKey(), Lost);
     // No screen buffer (output not a terminal): nothing is ever drawn.
     for (const std::string& entry : terminal.log) EXPECT_NE(entry.rfind("write", 0), 0u) << entry;

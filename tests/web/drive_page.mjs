@@ -1,31 +1,34 @@
-// Plays dotgold's web page in headless Chromium, as a person would with the keyboard, and
-// writes what xterm.js shows after each step as JSON: every cell's text and colours, and the
-// cursor. The page is served from 127.0.0.1 by this script, its clock frozen before any of its
-// scripts runs.
+// Plays dotgold's web page in headless Chromium, as a person would with the keyboard or with
+// taps on a touch screen, and writes what the browser showed: screenshots of the console window
+// read back pixel by pixel, the page's text of the screen, where its keys are. The site is
+// served by the game's own server (serve_site.py), each session from a cold start, the clock
+// frozen before any of the page's scripts runs.
 //
 //   node drive_page.mjs PLAN.json OUT.txt
 //
-// PLAN: { "site": folder, "modules": the node_modules folder with puppeteer-core,
-//         "browser": chromium's path, "clock": seconds since the epoch,
-//         "steps": [{ "name": ..., "keys": [puppeteer key names], "pixels": bool }] }
-// The first step may have no keys: the first screen. After the last step the page must say
-// the game has ended. OUT, a line each (web_page_test.cpp reads it):
-//   step NAME / cursor X Y VISIBLE / frames N BYTES (so far) / focused 0|1 /
-//   25 lines: row CP,FG,BG ...
-//   (colours: an ANSI palette index, -1 the terminal's default, 1000+ an RGB colour)
-//   pixels BLACK_SHARE PLAYER_LIT PLAYER_CELL C0 ... C15 (pixel counts of the console colours)
-//   refocused 0|1 (a click gave the keys back after the first step)
-//   end STATUS / endtext TEXT / offorigin URL / error TEXT
-import { readFileSync, writeFileSync, existsSync } from 'node:fs';
-import { createServer } from 'node:http';
+// PLAN: { "site", "modules" (node_modules with puppeteer-core), "browser", "python",
+//         "server" (serve_site.py), "clock" (seconds since the epoch), "sessions": [...] }
+// A session: { "name", "width", "height", "dpr", "touch", "lessMotion",
+//   "steps": [{ "name", "keys": [key names: "ArrowDown", "Enter", "x"...] }]  (the first may
+//   have none: the first screen; the last ends the game), "newGame": tap or click "New game"
+//   after the end, "sizes": [[w, h]...] (the window made each size in turn, the console looked
+//   at after each), "hold": [key, ms] (an on-screen key held), "blink": n screenshots }
+// OUT, a line each (page_run.cpp reads it):
+//   session NAME / fetched URL STATUS ENCODING BYTES / capture NAME X Y W H IMAGE_W IMAGE_H
+//   followed by H lines "px CODES" (a code per device pixel: page_run.h) / frames N /
+//   text HEX (the page's text of the screen, UTF-8 in hex) / viewport W H SCROLL_W /
+//   key NAME X Y W H COLOUR (CSS pixels; COLOUR: of a pixel inside, left of its label) / held FRAMES_HELD
+//   FRAMES_AFTER / tapped FRAMES / end STATUS / endtext TEXT / error TEXT
+import { spawn } from 'node:child_process';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { extname, join, normalize, sep } from 'node:path';
+import { join } from 'node:path';
 
 const plan = JSON.parse(readFileSync(process.argv[2], 'utf8'));
+const outPath = process.argv[3];
 // How long a wait lasts before it fails: only a hung page waits that long, but a browser that
 // starts beside a whole test suite on a busy machine can take many seconds.
 const patience = 120000;
-const outPath = process.argv[3];
 
 let puppeteer;
 try {
@@ -39,47 +42,161 @@ if (!existsSync(plan.browser)) {
   process.exit(2);
 }
 
-// A static file server of the site, as any would serve it; wasm with its own type, so that
-// the browser compiles it while it streams.
-const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.ttf': 'font/ttf',
-};
-const root = normalize(plan.site);
-const server = createServer((req, res) => {
-  const path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-  const file = normalize(join(root, path === '/' ? 'index.html' : path));
-  if (!file.startsWith(root + sep) || !existsSync(file)) {
-    res.writeHead(404);
-    res.end();
-    return;
-  }
-  res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
-  res.end(readFileSync(file));
+const lines = [];
+const say = (line) => lines.push(line);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The game's own server, on a free port of 127.0.0.1.
+const server = spawn(plan.python, [plan.server, plan.site, '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+let serverSaid = '';
+server.stderr.on('data', (d) => (serverSaid += d));
+const origin = await new Promise((resolve, reject) => {
+  let out = '';
+  server.stdout.on('data', (d) => {
+    out += d;
+    const m = out.match(/http:\/\/127\.0\.0\.1:\d+/);
+    if (m) resolve(m[0]);
+  });
+  server.on('exit', (code) => reject(new Error('serve_site.py ended (' + code + '): ' + serverSaid)));
 });
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = 'http://127.0.0.1:' + server.address().port;
 
 const browser = await puppeteer.launch({
   executablePath: plan.browser,
   headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none'],
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   timeout: patience,
   protocolTimeout: patience,
 });
-const result = { steps: [], end: null, offOrigin: [], errors: [], refocused: false };
-try {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 700 });
-  page.on('pageerror', (e) => result.errors.push(String(e)));
-  page.on('request', (r) => {
-    // The page's own screenshot, read back as a data: URL, is not a fetch.
-    if (!r.url().startsWith(origin + '/') && !r.url().startsWith('data:')) result.offOrigin.push(r.url());
+
+// A screenshot of the whole window, and in it the console's canvas, read back pixel by pixel:
+// each device pixel as a code, 0-15 a console colour, 16-31 a console colour inverted (the
+// cursor), 32 any other, written as one base-36 digit.
+// Also the colour (0xRRGGBB) of a pixel inside each of keys (CSS boxes), left of its label.
+async function capture(page, name, keys = []) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  const c = await page.evaluate(async (png, keys) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + png;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const ratio = window.devicePixelRatio;
+    const box = document.getElementById('console').getBoundingClientRect();
+    const x0 = Math.round(box.left * ratio);
+    const y0 = Math.round(box.top * ratio);
+    const w = Math.round(box.width * ratio);
+    const h = Math.round(box.height * ratio);
+    // Only what the screenshot holds: a console outside the window is cut here.
+    const cw = Math.max(0, Math.min(w, image.width - x0));
+    const ch = Math.max(0, Math.min(h, image.height - y0));
+    const rgb = window.dotgoldPage.consoleColours.map((hex) => parseInt(hex.slice(1), 16));
+    const codes = new Map();
+    rgb.forEach((v, k) => codes.set(0xffffff ^ v, 16 + k));
+    rgb.forEach((v, k) => codes.set(v, k));
+    const rows = [];
+    if (cw > 0 && ch > 0) {
+      const data = context.getImageData(Math.max(0, x0), Math.max(0, y0), cw, ch).data;
+      for (let y = 0; y < ch; ++y) {
+        let row = '';
+        for (let x = 0; x < cw; ++x) {
+          const i = (y * cw + x) * 4;
+          const code = codes.get((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+          row += (code === undefined ? 32 : code).toString(36);
+        }
+        rows.push(row);
+      }
+    }
+    const keyColours = keys.map((k) => {
+      const x = Math.floor((k.x + k.w / 8) * ratio);
+      const y = Math.floor((k.y + k.h / 2) * ratio);
+      if (x < 0 || y < 0 || x >= image.width || y >= image.height) return -1;
+      const d = context.getImageData(x, y, 1, 1).data;
+      return (d[0] << 16) | (d[1] << 8) | d[2];
+    });
+    return { x0, y0, w, h, imageW: image.width, imageH: image.height, rows, keyColours };
+  }, png, keys);
+  say(`capture ${name.replace(/\s+/g, '_')} ${c.x0} ${c.y0} ${c.w} ${c.h} ${c.imageW} ${c.imageH}`);
+  for (const row of c.rows) say('px ' + row);
+  return c.keyColours;
+}
+
+async function pageState(page) {
+  const s = await page.evaluate(() => ({
+    frames: window.dotgoldPage.frames,
+    text: document.getElementById('screen-text').textContent,
+  }));
+  say('frames ' + s.frames);
+  say('text ' + Buffer.from(s.text, 'utf8').toString('hex'));
+}
+
+// The game has answered every key and waits for the next, its frame drawn and painted.
+async function settle(page) {
+  await page.waitForFunction(() => window.dotgoldPage && window.dotgoldPage.idle(),
+    { timeout: patience, polling: 10 });
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+}
+
+// A key pressed as the session's player presses it: on the keyboard, or a tap on the
+// on-screen key of that name.
+async function press(page, session, key) {
+  if (!session.touch) return page.keyboard.press(key);
+  const centre = await page.$eval(`#keys button[data-key="${key}"]`, (b) => {
+    const r = b.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
   });
-  // The clock the program seeds its field with, frozen before the page's first script.
+  await page.touchscreen.tap(centre.x, centre.y);
+}
+
+const keysOf = (page) =>
+  page.evaluate(() => Array.from(document.querySelectorAll('#keys button')).map((b) => {
+    const r = b.getBoundingClientRect();
+    return { name: b.dataset.key, x: r.left, y: r.top, w: r.width, h: r.height };
+  }));
+
+async function sayViewport(page) {
+  const v = await page.evaluate(() => ({
+    w: document.documentElement.clientWidth,
+    h: document.documentElement.clientHeight,
+    scroll: document.documentElement.scrollWidth,
+  }));
+  say(`viewport ${v.w} ${v.h} ${v.scroll}`);
+}
+
+async function runSession(session) {
+  say('session ' + session.name);
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setCacheEnabled(false);
+  page.on('pageerror', (e) => say('error page: ' + String(e).replace(/\s+/g, ' ')));
+  await page.setViewport({ width: session.width, height: session.height,
+    deviceScaleFactor: session.dpr, isMobile: session.touch, hasTouch: session.touch });
+  if (session.lessMotion) {
+    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  }
+  // What the load fetched, and its bytes on the wire.
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  const requests = new Map();
+  cdp.on('Network.requestWillBeSent', (e) => requests.set(e.requestId, { url: e.request.url }));
+  cdp.on('Network.responseReceived', (e) => {
+    const r = requests.get(e.requestId);
+    if (!r) return;
+    r.status = e.response.status;
+    const headers = Object.fromEntries(Object.entries(e.response.headers).map(([k, v]) => [k.toLowerCase(), v]));
+    r.encoding = headers['content-encoding'] || 'none';
+  });
+  cdp.on('Network.loadingFinished', (e) => {
+    const r = requests.get(e.requestId);
+    if (r) r.bytes = e.encodedDataLength;
+  });
+  cdp.on('Network.loadingFailed', (e) => {
+    const r = requests.get(e.requestId);
+    if (r) r.bytes = -1;
+  });
   await page.evaluateOnNewDocument((ms) => {
     const RealDate = Date;
     class FrozenDate extends RealDate {
@@ -94,152 +211,95 @@ try {
     window.Date = FrozenDate;
   }, plan.clock * 1000);
   await page.goto(origin + '/', { waitUntil: 'load', timeout: patience });
+  await settle(page);
+  for (const r of requests.values()) {
+    if (r.url.startsWith('data:')) continue;
+    say(`fetched ${r.url} ${r.status} ${r.encoding} ${r.bytes}`);
+  }
 
-  // The game has answered every key: it waits for the next one with nothing left to take,
-  // and xterm.js has drawn all it was written.
-  const settle = async () => {
-    await page.waitForFunction(
-      () => window.dotgoldPage && window.dotgoldPage.idle(),
-      { timeout: patience, polling: 10 });
-    await page.evaluate(() => new Promise((r) => window.dotgoldPage.terminal.write('', r)));
-  };
-  const readScreen = () =>
-    page.evaluate(() => {
-      const page = window.dotgoldPage;
-      const buffer = page.terminal.buffer.active;
-      const colour = (isDefault, isPalette, value) => (isDefault ? -1 : isPalette ? value : 1000 + value);
-      const rows = [];
-      for (let y = 0; y < page.terminal.rows; ++y) {
-        const line = buffer.getLine(buffer.viewportY + y);
-        const cells = [];
-        for (let x = 0; x < page.terminal.cols; ++x) {
-          const c = line.getCell(x);
-          cells.push([
-            c.getChars() || ' ',
-            colour(c.isFgDefault(), c.isFgPalette(), c.getFgColor()),
-            colour(c.isBgDefault(), c.isBgPalette(), c.getBgColor()),
-          ]);
-        }
-        rows.push(cells);
-      }
-      return {
-        rows,
-        cursor: { x: buffer.cursorX, y: buffer.cursorY, visible: page.cursorVisible() },
-        frames: page.frames,
-        frameBytes: page.frameBytes,
-        focused: document.activeElement === page.terminal.textarea,
-      };
-    });
-
-  // A screenshot of the console window's cells, as the browser shows them, read back pixel by
-  // pixel: how much of it is black, how many pixels of the player's cell are lit, and how many
-  // pixels have each of the console's sixteen colours exactly.
-  const pixelFigures = async (page) => {
-    const clip = await page.$eval('.xterm-screen', (e) => {
-      const r = e.getBoundingClientRect();
-      return { x: r.x, y: r.y, width: r.width, height: r.height };
-    });
-    const png = await page.screenshot({ clip, encoding: 'base64' });
-    return page.evaluate(async (png) => {
-      const image = new Image();
-      image.src = 'data:image/png;base64,' + png;
-      await image.decode();
-      const canvas = document.createElement('canvas');
-      canvas.width = image.width;
-      canvas.height = image.height;
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
-      const data = context.getImageData(0, 0, image.width, image.height).data;
-      const term = window.dotgoldPage.terminal;
-      const palette = window.dotgoldPage.consoleColours;
-      const rgbOf = (hex) => [1, 3, 5].map((i) => parseInt(hex.substr(i, 2), 16));
-      const colours = palette.map(rgbOf);
-      const counts = colours.map(() => 0);
-      let black = 0;
-      for (let i = 0; i < data.length; i += 4) {
-        const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
-        if (r === 0 && g === 0 && b === 0) ++black;
-        colours.forEach((c, k) => {
-          if (c[0] === r && c[1] === g && c[2] === b) ++counts[k];
-        });
-      }
-      // The player's cell: where the buffer holds the smiling face.
-      const cellW = image.width / term.cols;
-      const cellH = image.height / term.rows;
-      let lit = 0;
-      let cell = 0;
-      const buffer = term.buffer.active;
-      for (let y = 0; y < term.rows; ++y) {
-        const x = buffer.getLine(buffer.viewportY + y).translateToString(false).indexOf('\u263a');
-        if (x < 0) continue;
-        for (let py = Math.round(y * cellH); py < Math.round((y + 1) * cellH); ++py) {
-          for (let px = Math.round(x * cellW); px < Math.round((x + 1) * cellW); ++px) {
-            const i = (py * image.width + px) * 4;
-            ++cell;
-            if (data[i] || data[i + 1] || data[i + 2]) ++lit;
-          }
-        }
-        break;
-      }
-      return { black: black / (data.length / 4), lit, cell, counts };
-    }, png);
-  };
-
-  for (let i = 0; i < plan.steps.length; ++i) {
-    const step = plan.steps[i];
-    const last = i === plan.steps.length - 1;
-    for (const key of step.keys) await page.keyboard.press(key);
-    if (last) {
+  const steps = session.steps || [];
+  for (let i = 0; i < steps.length; ++i) {
+    const step = steps[i];
+    for (const key of step.keys) await press(page, session, key);
+    if (i === steps.length - 1) {
       await page.waitForFunction(() => window.dotgoldPage.exitStatus !== null, { timeout: patience });
-      await page.evaluate(() => new Promise((r) => window.dotgoldPage.terminal.write('', r)));
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
     } else {
-      await settle();
+      await settle(page);
     }
-    const screen = await readScreen();
-    screen.name = step.name;
-    if (step.pixels) screen.pixels = await pixelFigures(page);
-    result.steps.push(screen);
-    if (i === 0) {
-      // The keys go elsewhere (the terminal loses focus), and a click on the page gives them
-      // back.
-      await page.evaluate(() => window.dotgoldPage.terminal.blur());
-      const lost = await page.evaluate(() => document.activeElement !== window.dotgoldPage.terminal.textarea);
-      await page.click('h1');
-      const back = await page.evaluate(() => document.activeElement === window.dotgoldPage.terminal.textarea);
-      result.refocused = lost && back;
+    await capture(page, step.name);
+    await pageState(page);
+  }
+  if (steps.length) {
+    const end = await page.evaluate(() => ({
+      status: window.dotgoldPage.exitStatus,
+      text: document.getElementById('end').hidden ? '' : document.getElementById('end').innerText,
+    }));
+    say('end ' + end.status);
+    say('endtext ' + end.text.replace(/\s+/g, ' ').trim());
+  }
+  if (session.newGame) {
+    const button = await page.$('#new-game');
+    const box = await button.boundingBox();
+    const reload = page.waitForNavigation({ waitUntil: 'load', timeout: patience });
+    if (session.touch) await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    else await button.click();
+    await reload;
+    await settle(page);
+    await capture(page, 'the new game');
+    await pageState(page);
+  }
+
+  for (const [w, h] of session.sizes || []) {
+    await page.setViewport({ width: w, height: h, deviceScaleFactor: session.dpr,
+      isMobile: session.touch, hasTouch: session.touch });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const keys = await keysOf(page);
+    const colours = await capture(page, `${w}x${h}`, keys);
+    await sayViewport(page);
+    keys.forEach((k, i) => say(`key ${k.name} ${k.x} ${k.y} ${k.w} ${k.h} ${colours[i]}`));
+  }
+
+  if (session.hold) {
+    const [key, ms] = session.hold;
+    const centre = await page.$eval(`#keys button[data-key="${key}"]`, (b) => {
+      const r = b.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    });
+    const frames = () => page.evaluate(() => window.dotgoldPage.frames);
+    let before = await frames();
+    await page.touchscreen.tap(centre.x, centre.y);
+    await settle(page);
+    say('tapped ' + ((await frames()) - before));
+    before = await frames();
+    await page.touchscreen.touchStart(centre.x, centre.y);
+    await sleep(ms);
+    await page.touchscreen.touchEnd();
+    await settle(page);
+    const held = (await frames()) - before;
+    await sleep(300);
+    await settle(page);
+    say(`held ${held} ${(await frames()) - before - held}`);
+  }
+
+  for (let i = 0; i < (session.blink || 0); ++i) {
+    await capture(page, 'blink ' + i);
+    await sleep(190);
+  }
+  await context.close();
+}
+
+try {
+  for (const session of plan.sessions) {
+    try {
+      await runSession(session);
+    } catch (e) {
+      say('error drive_page: ' + session.name + ': ' + String(e && e.stack ? e.stack : e).replace(/\s+/g, ' '));
     }
   }
-  result.end = await page.evaluate(() => ({
-    status: window.dotgoldPage.exitStatus,
-    text: document.getElementById('end').hidden ? '' : document.getElementById('end').innerText,
-    newGame: !!document.getElementById('new-game'),
-  }));
-} catch (e) {
-  result.errors.push('drive_page: ' + (e && e.stack ? e.stack : String(e)));
 } finally {
   await browser.close();
-  server.close();
+  server.kill();
 }
-
-const lines = [];
-for (const s of result.steps) {
-  lines.push('step ' + s.name);
-  lines.push(`cursor ${s.cursor.x} ${s.cursor.y} ${s.cursor.visible ? 1 : 0}`);
-  lines.push('frames ' + s.frames + ' ' + s.frameBytes);
-  lines.push('focused ' + (s.focused ? 1 : 0));
-  for (const row of s.rows) {
-    lines.push('row ' + row.map(([ch, fg, bg]) => `${ch.codePointAt(0)},${fg},${bg}`).join(' '));
-  }
-  if (s.pixels) {
-    const p = s.pixels;
-    lines.push(`pixels ${p.black} ${p.lit} ${p.cell} ${p.counts.join(' ')}`);
-  }
-}
-lines.push('refocused ' + (result.refocused ? 1 : 0));
-if (result.end) {
-  lines.push('end ' + result.end.status);
-  lines.push('endtext ' + result.end.text.replace(/\s+/g, ' ').trim());
-}
-for (const url of result.offOrigin) lines.push('offorigin ' + url);
-for (const e of result.errors) lines.push('error ' + e.replace(/\s+/g, ' '));
+if (serverSaid) say('error server: ' + serverSaid.replace(/\s+/g, ' '));
 writeFileSync(outPath, lines.join('\n') + '\n');

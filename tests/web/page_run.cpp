@@ -9,12 +9,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "control_sequence.h"
-
 namespace {
 
 const char* const nodeProgram = NODE_PROGRAM;
 const char* const browserProgram = CHROMIUM_PROGRAM;
+const char* const pythonProgram = PYTHON_PROGRAM;
+const char* const serverScript = SERVE_SITE_SCRIPT;
 const char* const nodeModules = WEB_TEST_NODE_MODULES;
 const char* const driverScript = DRIVE_PAGE_SCRIPT;
 
@@ -40,27 +40,42 @@ std::string quoted(const std::string& text) {
     return q + "\"";
 }
 
-std::string planJson(const std::string& site, time_t clock, const std::vector<PageStep>& steps) {
+std::string planJson(const std::string& site, time_t clock,
+                     const std::vector<PageSession>& sessions) {
     std::ostringstream j;
     j << "{\"site\":" << quoted(site) << ",\"modules\":" << quoted(nodeModules)
-      << ",\"browser\":" << quoted(browserProgram) << ",\"clock\":" << (long long)clock
-      << ",\"steps\":[";
-    for (size_t i = 0; i < steps.size(); ++i) {
-        j << (i ? "," : "") << "{\"name\":" << quoted(steps[i].name) << ",\"keys\":[";
-        for (size_t k = 0; k < steps[i].keys.size(); ++k)
-            j << (k ? "," : "") << quoted(steps[i].keys[k]);
-        j << "],\"pixels\":" << (steps[i].pixels ? "true" : "false") << "}";
+      << ",\"browser\":" << quoted(browserProgram) << ",\"python\":" << quoted(pythonProgram)
+      << ",\"server\":" << quoted(serverScript) << ",\"clock\":" << (long long)clock
+      << ",\"sessions\":[";
+    for (size_t s = 0; s < sessions.size(); ++s) {
+        const PageSession& p = sessions[s];
+        j << (s ? "," : "") << "{\"name\":" << quoted(p.name) << ",\"width\":" << p.width
+          << ",\"height\":" << p.height << ",\"dpr\":" << p.dpr
+          << ",\"touch\":" << (p.touch ? "true" : "false")
+          << ",\"lessMotion\":" << (p.lessMotion ? "true" : "false")
+          << ",\"newGame\":" << (p.newGame ? "true" : "false") << ",\"blink\":" << p.blinks
+          << ",\"steps\":[";
+        for (size_t i = 0; i < p.steps.size(); ++i) {
+            j << (i ? "," : "") << "{\"name\":" << quoted(p.steps[i].name) << ",\"keys\":[";
+            for (size_t k = 0; k < p.steps[i].keys.size(); ++k)
+                j << (k ? "," : "") << quoted(p.steps[i].keys[k]);
+            j << "]}";
+        }
+        j << "],\"sizes\":[";
+        for (size_t i = 0; i < p.sizes.size(); ++i)
+            j << (i ? "," : "") << "[" << p.sizes[i].first << "," << p.sizes[i].second << "]";
+        j << "]";
+        if (!p.holdKey.empty()) j << ",\"hold\":[" << quoted(p.holdKey) << "," << p.holdMs << "]";
+        j << "}";
     }
     j << "]}";
     return j.str();
 }
 
-// xterm.js's colour of a cell as drive_page.mjs writes it: a palette index, -1 for the
-// default, 1000 and more for an RGB colour.
-int consoleColourOfShown(int shown) {
-    if (shown == -1) return -1;
-    if (shown >= 0 && shown < 16) return consoleColourOfAnsi(shown);
-    return -2;
+std::string fromHex(const std::string& hex) {
+    std::string s;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) s += (char)std::stoi(hex.substr(i, 2), 0, 16);
+    return s;
 }
 
 void parse(const std::string& text, PageRun& run) {
@@ -71,75 +86,71 @@ void parse(const std::string& text, PageRun& run) {
         std::string word;
         in >> word;
         std::string rest = line.size() > word.size() + 1 ? line.substr(word.size() + 1) : "";
-        if (word == "step") {
-            run.screens.push_back(ShownScreen());
-            run.screens.back().name = rest;
-            run.pixels.push_back(PixelFigures());
-        } else if (run.screens.empty() &&
-                   (word == "cursor" || word == "frames" || word == "focused" || word == "row" ||
-                    word == "pixels")) {
-            run.errors.push_back("drive_page.mjs wrote " + word + " before any step");
-        } else if (word == "cursor") {
-            int visible = 0;
-            in >> run.screens.back().cursorX >> run.screens.back().cursorY >> visible;
-            run.screens.back().cursorVisible = visible != 0;
+        if (word == "error") {
+            run.errors.push_back(rest);
+            continue;
+        }
+        if (word == "session") {
+            run.sessions.push_back(SessionRun());
+            run.sessions.back().name = rest;
+            continue;
+        }
+        if (run.sessions.empty()) {
+            run.errors.push_back("drive_page.mjs wrote " + word + " before any session");
+            continue;
+        }
+        SessionRun& s = run.sessions.back();
+        if (word == "fetched") {
+            Fetched f;
+            in >> f.url >> f.status >> f.encoding >> f.bytes;
+            s.fetched.push_back(f);
+        } else if (word == "capture") {
+            Capture c;
+            in >> c.name >> c.x >> c.y >> c.w >> c.h >> c.imageW >> c.imageH;
+            s.captures.push_back(c);
+        } else if (word == "px" && !s.captures.empty()) {
+            std::vector<unsigned char> row;
+            row.reserve(rest.size());
+            for (char c : rest) row.push_back((unsigned char)(c <= '9' ? c - '0' : c - 'a' + 10));
+            s.captures.back().rows.push_back(row);
         } else if (word == "frames") {
             int n = -1;
-            long bytes = -1;
-            in >> n >> bytes;
-            run.frames.push_back(n);
-            run.frameBytes.push_back(bytes);
-        } else if (word == "focused") {
-            int f = 0;
-            in >> f;
-            run.focused.push_back(f != 0);
-        } else if (word == "row") {
-            ShownScreen& s = run.screens.back();
-            std::string cell;
-            int cols = 0;
-            while (in >> cell) {
-                unsigned cp = 0;
-                int fg = 0, bg = 0;
-                if (sscanf(cell.c_str(), "%u,%d,%d", &cp, &fg, &bg) != 3) {
-                    run.errors.push_back("drive_page.mjs wrote a cell it should not: " + cell);
-                    continue;
-                }
-                s.cells.push_back(
-                    ShownCell{cp, consoleColourOfShown(fg), consoleColourOfShown(bg)});
-                ++cols;
-            }
-            if (s.rows == 0) s.cols = cols;
-            if (cols != s.cols) run.errors.push_back("rows of different lengths in " + s.name);
-            ++s.rows;
-        } else if (word == "pixels") {
-            PixelFigures& p = run.pixels.back();
-            p.taken = true;
-            in >> p.blackShare >> p.playerLit >> p.playerCell;
-            // Counted in the order of xterm.js's palette, the ANSI colours.
-            for (int ansi = 0; ansi < 16; ++ansi) in >> p.colourPixels[consoleColourOfAnsi(ansi)];
-        } else if (word == "refocused") {
-            int r = 0;
-            in >> r;
-            run.refocused = r != 0;
+            in >> n;
+            s.frames.push_back(n);
+        } else if (word == "text") {
+            s.texts.push_back(fromHex(rest));
+        } else if (word == "viewport" && !s.captures.empty()) {
+            Layout l;
+            l.console = s.captures.back();
+            in >> l.viewportW >> l.viewportH >> l.scrollW;
+            s.layouts.push_back(l);
+        } else if (word == "key" && !s.layouts.empty()) {
+            KeyBox k;
+            in >> k.name >> k.x >> k.y >> k.w >> k.h >> k.centre;
+            s.layouts.back().keys.push_back(k);
+        } else if (word == "tapped") {
+            in >> s.tapped;
+        } else if (word == "held") {
+            in >> s.held >> s.heldAfter;
         } else if (word == "end") {
-            run.endStatus = rest;
+            s.endStatus = rest;
         } else if (word == "endtext") {
-            run.endText = rest;
-        } else if (word == "offorigin") {
-            run.offOrigin.push_back(rest);
-        } else if (word == "error") {
-            run.errors.push_back(rest);
+            s.endText = rest;
+        } else {
+            run.errors.push_back("drive_page.mjs wrote a line it should not: " +
+                                 line.substr(0, 80));
         }
     }
 }
 
 }  // namespace
 
-PageRun playPage(const std::string& site, time_t clock, const std::vector<PageStep>& steps) {
+PageRun playPage(const std::string& site, time_t clock, const std::vector<PageSession>& sessions) {
     PageRun run;
     const std::pair<std::string, std::string> needed[] = {
         {nodeProgram, "node (Debian: nodejs)"},
         {browserProgram, "the browser (Debian: chromium)"},
+        {pythonProgram, "python3 (Debian: python3)"},
         {std::string(nodeModules) + "/puppeteer-core/package.json",
          "puppeteer-core (cmake --build --preset native --target web_test_packages: npm ci)"},
         {site + "/index.html", "the web page (cmake --preset web && cmake --build --preset web)"},
@@ -159,7 +170,7 @@ PageRun playPage(const std::string& site, time_t clock, const std::vector<PageSt
     const std::string folder = folderTemplate;
     const std::string plan = folder + "/plan.json", out = folder + "/screens.txt",
                       errors = folder + "/errors.txt";
-    std::ofstream(plan) << planJson(site, clock, steps);
+    std::ofstream(plan) << planJson(site, clock, sessions);
 
     pid_t pid = fork();
     if (pid == 0) {

@@ -1,5 +1,6 @@
-// The game's web page played in headless Chromium by drive_page.mjs, and what it showed after
-// each step, read back from xterm.js's buffer.
+// The game's web page played in headless Chromium by drive_page.mjs, and what the browser
+// showed: screenshots of the console window read back pixel by pixel, the page's text of the
+// screen, its keys, what the load fetched.
 #ifndef DOTGOLD_TEST_PAGE_RUN_H
 #define DOTGOLD_TEST_PAGE_RUN_H
 
@@ -8,57 +9,77 @@
 #include <string>
 #include <vector>
 
-// One cell as a terminal shows it: its character and its colours as console colour numbers
-// (0-15), -1 for the terminal's own default, -2 for a colour that is none of the sixteen.
-struct ShownCell {
-    unsigned codePoint;
-    int fg;
-    int bg;
-};
-
-struct ShownScreen {
+// The console's canvas in a screenshot of the window: its box in device pixels, the
+// screenshot's size, and the part of the box the screenshot holds, a code per device pixel
+// (0-15 a console colour, 16-31 a console colour inverted, 32 any other colour).
+struct Capture {
     std::string name;
-    int cols = 0;
-    int rows = 0;
-    std::vector<ShownCell> cells;  // row by row
-    int cursorX = -1;
-    int cursorY = -1;
-    bool cursorVisible = false;
-    const ShownCell& at(int x, int y) const { return cells[(size_t)y * cols + x]; }
+    int x = 0, y = 0, w = 0, h = 0;
+    int imageW = 0, imageH = 0;
+    std::vector<std::vector<unsigned char>> rows;
 };
 
-// A screenshot of the console window, read back pixel by pixel.
-struct PixelFigures {
-    double blackShare = 0;      // of all its pixels, those exactly black
-    int playerLit = 0;          // the player's cell: its pixels that are not black
-    int playerCell = 0;         // and all of them
-    int colourPixels[16] = {};  // pixels of each console colour exactly (console numbering)
-    bool taken = false;
+struct Fetched {
+    std::string url;
+    int status = 0;
+    std::string encoding;  // the response's Content-Encoding, "none" without one
+    long bytes = 0;        // on the wire
+};
+
+// An on-screen key, in CSS pixels, and the colour of a pixel inside it, left of its label
+// (0xRRGGBB).
+struct KeyBox {
+    std::string name;
+    double x = 0, y = 0, w = 0, h = 0;
+    long centre = -1;
+};
+
+// The window made one size: the console in it, its keys, how wide the page is.
+struct Layout {
+    Capture console;
+    int viewportW = 0, viewportH = 0, scrollW = 0;
+    std::vector<KeyBox> keys;
 };
 
 struct PageStep {
     std::string name;
-    std::vector<std::string> keys;  // as the browser's keyboard names them ("ArrowDown")
-    bool pixels = false;            // a screenshot of this step, read back
+    std::vector<std::string> keys;  // as the browser names them ("ArrowDown"), tapped on touch
+};
+
+struct PageSession {
+    std::string name;
+    int width = 1280, height = 800;
+    double dpr = 1;
+    bool touch = false;
+    bool lessMotion = true;  // the cursor then does not blink
+    std::vector<PageStep> steps;
+    bool newGame = false;
+    std::vector<std::pair<int, int>> sizes;
+    std::string holdKey;  // an on-screen key tapped, then held for holdMs
+    int holdMs = 0;
+    int blinks = 0;  // screenshots a fifth of a second apart
+};
+
+struct SessionRun {
+    std::string name;
+    std::vector<Fetched> fetched;
+    std::vector<Capture> captures;   // one a step, then the new game's, then the blinks'
+    std::vector<int> frames;         // the frames drawn by then, with each step's capture
+    std::vector<std::string> texts;  // the page's text of the screen then
+    std::string endStatus, endText;
+    std::vector<Layout> layouts;
+    int tapped = -1, held = -1, heldAfter = -1;  // frames drawn
 };
 
 struct PageRun {
-    std::vector<ShownScreen> screens;
-    std::vector<int> frames;       // the frames written into xterm.js by the end of each step
-    std::vector<long> frameBytes;  // and their bytes
-    std::vector<bool> focused;
-    bool refocused =
-        false;  // after the first step: the keys taken away, and a click gave them back
-    std::vector<PixelFigures> pixels;
-    std::string endStatus;               // the exit status the page got
-    std::string endText;                 // what the page said then
-    std::vector<std::string> offOrigin;  // anything the page asked for elsewhere
-    std::vector<std::string> errors;     // the page's own errors, and the driver's
-    std::string failure;                 // why the run could not be made at all
+    std::vector<SessionRun> sessions;
+    std::vector<std::string> errors;  // the page's own errors, the driver's and the server's
+    std::string failure;              // why the run could not be made at all
 };
 
-// Plays steps on the page in site at a frozen clock. The browser, node and puppeteer-core are
-// those found at configure time; a missing one is named in failure.
-PageRun playPage(const std::string& site, time_t clock, const std::vector<PageStep>& steps);
+// Plays the sessions on the page in site at a frozen clock, each from a cold load. The
+// browser, node and puppeteer-core are those found at configure time; a missing one is named
+// in failure.
+PageRun playPage(const std::string& site, time_t clock, const std::vector<PageSession>& sessions);
 
 #endif

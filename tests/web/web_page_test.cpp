@@ -1,20 +1,24 @@
-// The game in its web page, played in headless Chromium with the browser's own keyboard input,
-// against the native game in a pseudo-terminal on the same keys and the same frozen clock: after
-// every step, xterm.js's buffer and libvterm's screen must hold the same characters in the same
-// colours, with the cursor in the same place. A screenshot of the page is read back by pixels.
+// The game in its web page, played in headless Chromium, with the keyboard and with taps on a
+// touch screen, against the native game in a pseudo-terminal on the same keys and the same
+// frozen clock: after every step, each device pixel of the page's console window must be what
+// the native game's screen (read back through libvterm) shows in the site's own font, cursor
+// included. Then the page at every window size, what its load weighs, and its held keys.
 //
 // The page's C library draws the field from another generator than this machine's
-// (browser_field.h): the native game runs with that generator preloaded, so both lay out the
-// same field, and its first screen is checked to be that field.
+// (Emscripten's rand, placements.h): the native game runs with that generator preloaded
+// (browser_rand_preload.cpp), so both lay out the same field, and its first screen is checked to
+// be that field.
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <algorithm>
 
-#include "browser_field.h"
+#include "console_pixels.h"
+#include "cp437.h"
 #include "frozen_clock.h"
 #include "game_launch.h"
 #include "game_screens.h"
 #include "page_run.h"
+#include "placements.h"
 #include "pty_session.h"
 #include "status_texts.h"
 #include "terminal_keys.h"
@@ -25,7 +29,13 @@ namespace {
 const char* const webSite = DOTGOLD_WEB_SITE;
 const char* const browserRandPreload = BROWSER_RAND_PRELOAD;
 
-// A key as the native game's terminal sends it, and as the browser's keyboard names it.
+// The game never sets the cursor's size: the console's own, a quarter of the cell, is the
+// bottom 4 of its 16 rows of pixels.
+const int cursorRows = 4;
+// The colour of an on-screen key, as page.css draws it.
+const long keyColour = 0x303030;
+
+// A key as the native game's terminal sends it, and as the browser names it.
 struct Key {
     std::string bytes;
     std::string browserName;
@@ -50,13 +60,11 @@ Key keyOf(const std::string& bytes) {
 struct Step {
     std::string name;
     std::vector<Key> keys;
-    bool pixels = false;
 };
 
 // Dot 1 reached from the start, then the gold from dot 1, each in a few steps over no other
 // item, and none of the four under the status texts or on the start cell.
-bool dotThenGold(const Placements& f) {
-    const Placements& p = f;
+bool dotThenGold(const Placements& p) {
     if (!allApart(p)) return false;
     for (Cell c : {p.dots[0], p.dots[1], p.dots[2], p.gold})
         if (c == startCell || underStatusText(c)) return false;
@@ -66,9 +74,11 @@ bool dotThenGold(const Placements& f) {
            walkIsClear(p, p.dots[0], p.gold, {p.dots[0], p.gold});
 }
 
-std::vector<Step> gameSteps(const Placements& f) {
+// The whole game: the first screen, Enter's listing, a walk onto dot 1 and onto the gold, the
+// key that ends the gold's prompt, the listing again, Escape.
+std::vector<Step> gameSteps(const Placements& f, const std::string& keyAfterTheBurst) {
     std::vector<Step> steps;
-    steps.push_back(Step{"the first screen", {}, true});
+    steps.push_back(Step{"the first screen", {}});
     steps.push_back(Step{"the listing", {keyOf(keys::enter)}});
     auto walk = [&](Cell from, Cell to, const std::string& what) {
         std::vector<std::string> path = walkKeys(from, to);
@@ -80,92 +90,83 @@ std::vector<Step> gameSteps(const Placements& f) {
     steps.back().name = "onto dot 1";
     walk(f.dots[0], f.gold, "the gold");
     steps.back().name = "onto the gold: the burst";
-    steps.back().pixels = true;
-    steps.push_back(Step{"the clear after a key", {keyOf("x")}});
+    steps.push_back(Step{"the clear after a key", {keyOf(keyAfterTheBurst)}});
     steps.push_back(Step{"the listing after the gold", {keyOf(keys::enter)}});
     steps.push_back(Step{"Escape", {keyOf(keys::escape)}});
     return steps;
 }
 
-ShownScreen shownBy(const VtermScreen& s, const std::string& name) {
-    ShownScreen out;
-    out.name = name;
-    out.cols = s.cols();
-    out.rows = s.rows();
-    for (int y = 0; y < s.rows(); ++y)
-        for (int x = 0; x < s.cols(); ++x)
-            out.cells.push_back(
-                ShownCell{s.codePoint(x, y), s.foreground(x, y), s.background(x, y)});
+// The native game's screen, as the console holds it.
+ConsoleScreen consoleScreenOf(const VtermScreen& s, const std::string& name) {
+    ConsoleScreen out;
+    EXPECT_EQ(s.cols(), 80) << name;
+    EXPECT_EQ(s.rows(), 25) << name;
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 80; ++x) {
+            ConsoleScreen::Cell& c = out.cells[(size_t)y * 80 + x];
+            c.ch = console_host::cp437FromUnicode(s.codePoint(x, y));
+            c.fg = s.foreground(x, y);
+            c.bg = s.background(x, y);
+            EXPECT_GE(c.ch, 0) << name << ": U+" << std::hex << s.codePoint(x, y);
+            // The console's colours are always sent as colours: never the terminal's own.
+            if (c.bg < 0 || (c.fg < 0 && c.ch != ' '))
+                ADD_FAILURE() << name << ": cell (" << x << "," << y << ") in a default colour";
+        }
     out.cursorX = s.cursorX();
     out.cursorY = s.cursorY();
-    out.cursorVisible = s.cursorVisible();
+    out.cursorShown = s.cursorVisible();
     return out;
 }
 
-// "" when both show the same: every cell's character and background, the foreground of every
-// cell that is not blank (a blank's foreground shows nowhere: terminals differ in what an
-// erase leaves there), the cursor's place and whether it is shown.
-std::string differences(const ShownScreen& native, const ShownScreen& page) {
-    if (native.cols != page.cols || native.rows != page.rows)
-        return "sizes differ: native " + std::to_string(native.cols) + "x" +
-               std::to_string(native.rows) + ", page " + std::to_string(page.cols) + "x" +
-               std::to_string(page.rows) + "\n";
-    std::ostringstream d;
-    int count = 0;
-    for (int y = 0; y < native.rows; ++y)
-        for (int x = 0; x < native.cols; ++x) {
-            const ShownCell& a = native.at(x, y);
-            const ShownCell& b = page.at(x, y);
-            bool blank = a.codePoint == ' ' && b.codePoint == ' ';
-            if (a.codePoint == b.codePoint && a.bg == b.bg && (blank || a.fg == b.fg)) continue;
-            if (++count <= 12)
-                d << "cell (" << x << "," << y << "): native U+" << std::hex << a.codePoint
-                  << std::dec << " fg " << a.fg << " bg " << a.bg << ", page U+" << std::hex
-                  << b.codePoint << std::dec << " fg " << b.fg << " bg " << b.bg << "\n";
+// The page's text of a screen: each row's runs of characters apart from the rest by two
+// blanks or more, those with a letter or a digit in them, three blanks between them.
+std::string textOf(const ConsoleFont& font, const ConsoleScreen& s) {
+    std::string text;
+    for (int y = 0; y < 25; ++y) {
+        std::vector<std::string> runs(1);
+        int blanks = 0;
+        for (int x = 0; x < 80; ++x) {
+            uint32_t cp = font.codePoints[s.at(x, y).ch];
+            blanks = cp == ' ' ? blanks + 1 : 0;
+            if (blanks == 2) runs.push_back("");
+            if (cp != ' ' || blanks == 1) runs.back() += utf8(cp);
         }
-    if (count > 12) d << "... " << count << " cells differ in all\n";
-    if (native.cursorX != page.cursorX || native.cursorY != page.cursorY)
-        d << "cursor: native (" << native.cursorX << "," << native.cursorY << "), page ("
-          << page.cursorX << "," << page.cursorY << ")\n";
-    if (native.cursorVisible != page.cursorVisible)
-        d << "cursor shown: native " << native.cursorVisible << ", page " << page.cursorVisible
-          << "\n";
-    return d.str();
-}
-
-std::string text(const ShownScreen& s) {
-    std::string t;
-    for (int y = 0; y < s.rows; ++y) {
-        std::string row;
-        for (int x = 0; x < s.cols; ++x) row += utf8(s.at(x, y).codePoint);
-        t += row.substr(0, row.find_last_not_of(' ') + 1) + "\n";
+        std::string line;
+        for (std::string r : runs) {
+            while (!r.empty() && r.back() == ' ') r.pop_back();
+            while (!r.empty() && r.front() == ' ') r.erase(0, 1);
+            bool word = false;
+            for (char c : r) word = word || isalnum((unsigned char)c);
+            if (word) line += (line.empty() ? "" : "   ") + r;
+        }
+        if (!line.empty()) text += (text.empty() ? "" : "\n") + line;
     }
-    return t;
+    return text;
 }
 
-// The native game with the page's generator, played step by step: the screen after each, and
-// how many bytes it had written to the terminal by then.
-std::vector<ShownScreen> playNative(time_t clock, const std::vector<Step>& steps,
-                                    std::vector<long>* written, std::string* status) {
+// The native game with the page's generator, played step by step: the screen after each.
+std::vector<ConsoleScreen> playNative(time_t clock, const std::vector<Step>& steps,
+                                      std::string* status, bool lastEndsTheGame = true) {
     Launch launch = gameLaunch(clock);
     for (std::string& v : launch.env)
         if (v.rfind("LD_PRELOAD=", 0) == 0)
             v = "LD_PRELOAD=" + std::string(browserRandPreload) + ":" + v.substr(11);
     PtySession run(launch);
-    std::vector<ShownScreen> screens;
+    std::vector<ConsoleScreen> screens;
     EXPECT_TRUE(run.start()) << run.why();
     for (size_t i = 0; i < steps.size(); ++i) {
         std::string bytes;
         for (const Key& k : steps[i].keys) bytes += k.bytes;
-        bool last = i + 1 == steps.size();
+        bool last = lastEndsTheGame && i + 1 == steps.size();
         if (!bytes.empty()) run.send(bytes);
         bool ok = last ? run.waitExit() : run.waitIdle();
         EXPECT_TRUE(ok) << steps[i].name << ": " << run.why();
         if (!ok) break;
-        screens.push_back(shownBy(run.screen(), steps[i].name));
-        written->push_back((long)run.transcript().size());
+        screens.push_back(consoleScreenOf(run.screen(), steps[i].name));
         if (i == 0) {
-            EXPECT_EQ(firstScreen(browserPlacementsAt(clock)).differences(run.screen()), "")
+            EXPECT_EQ(
+                firstScreen(placementsAt(clock, CLibrary::emscripten)).differences(run.screen()),
+                "")
                 << "the native game with the page's generator lays out another field";
         }
     }
@@ -173,69 +174,211 @@ std::vector<ShownScreen> playNative(time_t clock, const std::vector<Step>& steps
     return screens;
 }
 
-TEST(WebPage, ShowsWhatTheNativeGameShowsOnTheSameKeysAndClock) {
-    auto clock = findClock(dotThenGold, searchFrom, searchSpan, browserPlacementsAt);
-    ASSERT_TRUE(clock) << "no clock value gives a short walk to dot 1 and the gold";
-    const Placements field = browserPlacementsAt(*clock);
-    const std::vector<Step> steps = gameSteps(field);
+PageSession sessionOf(const std::string& name, const std::vector<Step>& steps) {
+    PageSession s;
+    s.name = name;
+    for (const Step& step : steps) {
+        PageStep p{step.name, {}};
+        for (const Key& k : step.keys) p.keys.push_back(k.browserName);
+        s.steps.push_back(p);
+    }
+    return s;
+}
 
+// The clock, the field, the font and the native game's first screen that every test here
+// plays from; and the page played, its one session looked up by name.
+class WebPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto found = findClock(dotThenGold, searchFrom, searchSpan, CLibrary::emscripten);
+        ASSERT_TRUE(found) << "no clock value gives a short walk to dot 1 and the gold";
+        clock = *found;
+        field = placementsAt(clock, CLibrary::emscripten);
+        std::string why;
+        ASSERT_TRUE(font.load(std::string(webSite) + "/font/cp437-8x16.font", &why)) << why;
+    }
+
+    const SessionRun* play(const std::vector<PageSession>& sessions) {
+        run = playPage(webSite, clock, sessions);
+        EXPECT_EQ(run.failure, "");
+        for (const std::string& e : run.errors) ADD_FAILURE() << e;
+        EXPECT_EQ(run.sessions.size(), sessions.size());
+        return run.sessions.empty() ? nullptr : &run.sessions.front();
+    }
+
+    // A game played on the page, held against the same game played natively: every step's
+    // screen pixel by pixel, its text, one frame a key wait, and the end.
+    void expectTheNativeGame(const SessionRun& page, const std::vector<Step>& steps) {
+        std::string nativeStatus;
+        std::vector<ConsoleScreen> native = playNative(clock, steps, &nativeStatus);
+        ASSERT_EQ(native.size(), steps.size());
+        EXPECT_EQ(nativeStatus, "exit 0");
+        ASSERT_GE(page.captures.size(), steps.size());
+        ASSERT_GE(page.texts.size(), steps.size());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_EQ(pixelDifferences(font, native[i], page.captures[i], cursorRows, true), "")
+                << steps[i].name;
+            EXPECT_EQ(page.texts[i], textOf(font, native[i])) << steps[i].name;
+        }
+        // Each key wait draws one frame.
+        EXPECT_EQ(page.frames[0], 1);
+        for (size_t i = 1; i + 1 < steps.size(); ++i)
+            EXPECT_EQ(page.frames[i] - page.frames[i - 1], 1) << steps[i].name;
+        // Escape: the game ends with status 0, and the page says so and offers a new game.
+        EXPECT_EQ(page.endStatus, "0");
+        EXPECT_NE(page.endText.find("The game has ended (exit status 0)."), std::string::npos)
+            << page.endText;
+        EXPECT_NE(page.endText.find("New game"), std::string::npos) << page.endText;
+        firstNative = native[0];
+    }
+
+    time_t clock = 0;
+    Placements field;
+    ConsoleFont font;
+    PageRun run;
+    ConsoleScreen firstNative;
+};
+
+TEST_F(WebPage, KeyboardGameShowsWhatTheNativeGameShowsPixelByPixel) {
+    std::vector<Step> steps = gameSteps(field, "x");
+    PageSession s = sessionOf("keyboard", steps);
+    const SessionRun* page = play({s});
+    ASSERT_TRUE(page);
+    expectTheNativeGame(*page, steps);
+
+    // The cold load, as a static host with gzip serves the site: every file from the page's
+    // own origin, in its gzip form, at most 150 000 bytes on the wire in all.
+    long total = 0;
+    std::vector<std::string> names;
+    for (const Fetched& f : page->fetched) {
+        total += f.bytes;
+        names.push_back(f.url.substr(f.url.rfind('/') + 1));
+        EXPECT_EQ(f.url.rfind("http://127.0.0.1:", 0), 0u) << f.url;
+        EXPECT_EQ(f.status, 200) << f.url;
+        EXPECT_EQ(f.encoding, "gzip") << f.url;
+        printf("fetched %s: %ld bytes\n", f.url.c_str(), f.bytes);
+    }
+    printf("a cold load: %ld bytes on the wire\n", total);
+    EXPECT_LE(total, 150000);
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> site = {
+        "", "cp437-8x16.font", "dotgold.js", "dotgold.wasm", "page.css", "page.js"};
+    EXPECT_EQ(names, site);
+}
+
+TEST_F(WebPage, TouchGameByTapsAloneShowsWhatTheNativeGameShows) {
+    // A phone of 360 x 740 CSS pixels at two device pixels to each; the prompt after the
+    // gold taken by a tap on Enter, as any on-screen key would take it.
+    std::vector<Step> steps = gameSteps(field, keys::enter);
+    PageSession s = sessionOf("touch", steps);
+    s.width = 360;
+    s.height = 740;
+    s.dpr = 2;
+    s.touch = true;
+    s.newGame = true;
+    const SessionRun* page = play({s});
+    ASSERT_TRUE(page);
+    expectTheNativeGame(*page, steps);
+    // "New game", tapped: the page again, from its first screen.
+    ASSERT_EQ(page->captures.size(), steps.size() + 1);
+    EXPECT_EQ(pixelDifferences(font, firstNative, page->captures.back(), cursorRows, true), "");
+    EXPECT_EQ(page->frames.back(), 1);
+}
+
+// The window at every size, with a mouse and on a touch screen, its size changed with the page
+// loaded (as a window is resized or a phone turned): the whole console inside it, never
+// sideways scrolled, every cell read back from the screenshot; on touch the six keys as well,
+// each at least 44 x 44 CSS pixels, inside the window and off the console.
+TEST_F(WebPage, ConsoleAndKeysFitEveryWindow) {
+    const std::vector<std::pair<int, int>> sizes = {{360, 740},  {412, 915},  {768, 1024},
+                                                    {1024, 768}, {1280, 800}, {1920, 1080}};
+    std::vector<PageSession> sessions;
+    for (bool touch : {false, true}) {
+        PageSession s;
+        s.name = touch ? "touch" : "mouse";
+        s.touch = touch;
+        s.sizes = sizes;
+        if (touch) {
+            s.holdKey = "ArrowUp";
+            s.holdMs = 1500;
+        }
+        sessions.push_back(s);
+    }
+    PageSession blink;
+    blink.name = "blink";
+    blink.lessMotion = false;
+    blink.blinks = 8;
+    sessions.push_back(blink);
+    play(sessions);
+    ASSERT_EQ(run.sessions.size(), 3u);
     std::string nativeStatus;
-    std::vector<long> nativeBytes;
-    std::vector<ShownScreen> native = playNative(*clock, steps, &nativeBytes, &nativeStatus);
-    ASSERT_EQ(native.size(), steps.size());
-    EXPECT_EQ(nativeStatus, "exit 0");
+    std::vector<ConsoleScreen> native =
+        playNative(clock, {Step{"the first screen", {}}}, &nativeStatus, false);
+    ASSERT_EQ(native.size(), 1u);
+    const ConsoleScreen first = native[0];
 
-    std::vector<PageStep> pageSteps;
-    for (const Step& s : steps) {
-        PageStep p{s.name, {}, s.pixels};
-        for (const Key& k : s.keys) p.keys.push_back(k.browserName);
-        pageSteps.push_back(p);
+    for (const SessionRun& page : {run.sessions[0], run.sessions[1]}) {
+        bool touch = page.name == "touch";
+        ASSERT_EQ(page.layouts.size(), sizes.size()) << page.name;
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const Layout& l = page.layouts[i];
+            const Capture& c = l.console;
+            std::string at = page.name + " " + std::to_string(sizes[i].first) + "x" +
+                             std::to_string(sizes[i].second);
+            printf("%s: the console %d x %d device pixels at (%d, %d)\n", at.c_str(), c.w, c.h, c.x,
+                   c.y);
+            EXPECT_EQ(l.viewportW, sizes[i].first) << at;
+            EXPECT_LE(l.scrollW, l.viewportW) << at << ": the page scrolls sideways";
+            EXPECT_TRUE(c.x >= 0 && c.y >= 0 && c.x + c.w <= c.imageW && c.y + c.h <= c.imageH)
+                << at << ": the console is not inside the window";
+            // Cells of 8 x 16 font pixels, to a device pixel.
+            EXPECT_LE(abs(c.w * 400 - c.h * 640), 640) << at << ": " << c.w << " x " << c.h;
+            // Whole multiples of the font's pixels where one fits.
+            if (c.w >= 640) {
+                EXPECT_EQ(c.w % 640, 0) << at;
+            }
+            EXPECT_EQ(pixelDifferences(font, first, c, cursorRows, true), "") << at;
+            ASSERT_EQ(l.keys.size(), 6u) << at;
+            for (const KeyBox& k : l.keys) {
+                if (!touch) {
+                    EXPECT_EQ(k.w * k.h, 0) << at << ": the key " << k.name << " is shown";
+                    continue;
+                }
+                EXPECT_GE(k.w, 44) << at << " " << k.name;
+                EXPECT_GE(k.h, 44) << at << " " << k.name;
+                EXPECT_TRUE(k.x >= 0 && k.y >= 0 && k.x + k.w <= l.viewportW &&
+                            k.y + k.h <= l.viewportH)
+                    << at << ": the key " << k.name << " is not inside the window";
+                bool apart =
+                    k.x >= c.x + c.w || k.x + k.w <= c.x || k.y >= c.y + c.h || k.y + k.h <= c.y;
+                EXPECT_TRUE(apart) << at << ": the key " << k.name << " is over the console";
+                EXPECT_EQ(k.centre, keyColour) << at << ": the key " << k.name << " not drawn";
+            }
+        }
     }
-    PageRun page = playPage(webSite, *clock, pageSteps);
-    ASSERT_EQ(page.failure, "");
-    for (const std::string& e : page.errors) ADD_FAILURE() << "page: " << e;
-    EXPECT_TRUE(page.offOrigin.empty()) << "the page fetched " << page.offOrigin.front();
-    ASSERT_EQ(page.screens.size(), steps.size());
 
-    for (size_t i = 0; i < steps.size(); ++i) {
-        EXPECT_EQ(differences(native[i], page.screens[i]), "") << steps[i].name << "\nnative:\n"
-                                                               << text(native[i]) << "page:\n"
-                                                               << text(page.screens[i]);
+    // A tap is one key, so one frame; an arrow held for 1.5 s repeats (after 500 ms, 30 a
+    // second) and stops when let go.
+    const SessionRun& touch = run.sessions[1];
+    EXPECT_EQ(touch.tapped, 1);
+    EXPECT_GE(touch.held, 3);
+    EXPECT_EQ(touch.heldAfter, 0);
+    printf("an arrow held for 1.5 s: %d frames\n", touch.held);
+
+    // The cursor blinks where less motion is not asked for: some screenshots show it, some
+    // not, and each shows the first screen either way.
+    int shown = 0, hidden = 0;
+    for (const Capture& c : run.sessions[2].captures) {
+        if (pixelDifferences(font, first, c, cursorRows, true).empty()) {
+            ++shown;
+        } else if (pixelDifferences(font, first, c, cursorRows, false).empty()) {
+            ++hidden;
+        } else {
+            ADD_FAILURE() << c.name << ": " << pixelDifferences(font, first, c, cursorRows, true);
+        }
     }
-
-    // The page has the keys from the start, and each key wait shows one frame, written into
-    // the terminal in one write.
-    ASSERT_EQ(page.frames.size(), steps.size());
-    EXPECT_TRUE(page.focused[0]);
-    EXPECT_TRUE(page.refocused) << "a click on the page did not give the keys back";
-    EXPECT_EQ(page.frames[0], 1);
-    for (size_t i = 1; i + 1 < steps.size(); ++i)
-        EXPECT_EQ(page.frames[i] - page.frames[i - 1], 1) << steps[i].name;
-    // Each of those frames is the renderer's bytes for a terminal of xterm.js's abilities
-    // (UTF-8, sixteen colours, back-colour erase): as many as the native game sends an xterm.
-    for (size_t i = 1; i + 1 < steps.size(); ++i)
-        EXPECT_EQ(page.frameBytes[i] - page.frameBytes[i - 1], nativeBytes[i] - nativeBytes[i - 1])
-            << steps[i].name;
-
-    // Escape: the game ends with status 0, and the page says so and offers a new game.
-    EXPECT_EQ(page.endStatus, "0");
-    EXPECT_NE(page.endText.find("The game has ended (exit status 0)."), std::string::npos)
-        << page.endText;
-    EXPECT_NE(page.endText.find("New game"), std::string::npos) << page.endText;
-
-    // As the browser shows them: the first screen mostly black, the face drawn in its cell (some
-    // of its pixels lit, not all); the burst in all sixteen colours.
-    const PixelFigures& first = page.pixels.front();
-    ASSERT_TRUE(first.taken);
-    EXPECT_GT(first.blackShare, 0.9);
-    EXPECT_GT(first.playerCell, 0) << "no face in the buffer";
-    EXPECT_GT(first.playerLit, first.playerCell / 10)
-        << first.playerLit << " of " << first.playerCell;
-    EXPECT_LT(first.playerLit, first.playerCell * 9 / 10);
-    size_t burst = steps.size() - 4;
-    ASSERT_TRUE(page.pixels[burst].taken) << steps[burst].name;
-    for (int c = 0; c < 16; ++c)
-        EXPECT_GE(page.pixels[burst].colourPixels[c], 20) << "console colour " << c;
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(hidden, 0);
 }
 
 }  // namespace

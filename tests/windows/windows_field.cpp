@@ -6,35 +6,9 @@
 
 namespace {
 
-// msvcrt's rand(): seed * 214013 + 2531011 in 32 bits, bits 16 to 30 of it.
-class MsvcrtRand {
-public:
-    explicit MsvcrtRand(unsigned seed) : state_(seed) {}
-    int next() {
-        state_ = state_ * 214013u + 2531011u;
-        return (int)((state_ >> 16) & 0x7fff);
-    }
-
-private:
-    unsigned state_;
-};
-
 bool onStatusRows(Cell c) { return c.y <= 2; }
 
 }  // namespace
-
-Placements windowsPlacementsAt(time_t t) {
-    // The game's draws, in its order: column and row of each dot, then of the gold.
-    MsvcrtRand generator((unsigned)t);
-    Placements p;
-    for (Cell& dot : p.dots) {
-        dot.x = generator.next() % fieldCols + 1;
-        dot.y = generator.next() % fieldRows + 1;
-    }
-    p.gold.x = generator.next() % fieldCols + 1;
-    p.gold.y = generator.next() % fieldRows + 1;
-    return p;
-}
 
 bool shortWalkToDotOne(const Placements& field, int maxSteps) {
     const Cell items[4] = {field.dots[0], field.dots[1], field.dots[2], field.gold};

@@ -146,9 +146,9 @@ protected:
 
 TEST_P(WindowsGame, ShowsTheFieldListsTheDotsCollectsOneAndEndsOnEscape) {
     auto clock = findClock([](const Placements& f) { return shortWalkToDotOne(f); }, searchFrom,
-                           searchSpan, windowsPlacementsAt);
+                           searchSpan, CLibrary::msvcrt);
     ASSERT_TRUE(clock) << "no clock value gives a field for a short walk";
-    const Placements field = windowsPlacementsAt(*clock);
+    const Placements field = placementsAt(*clock, CLibrary::msvcrt);
     SCOPED_TRACE("clock " + fakeTimeString(*clock) + ": " + describe(field));
 
     WineProgram game(GetParam(), GetParam().game, {}, *clock);
@@ -203,10 +203,10 @@ TEST_P(WindowsGame, SameKeysLeaveTheSameScreenAsTheNativeBuild) {
         [&](const Placements& f) {
             return shortWalkToDotOne(f) && f.dots[0] == nativeField.dots[0];
         },
-        searchFrom, searchSpan, windowsPlacementsAt);
+        searchFrom, searchSpan, CLibrary::msvcrt);
     ASSERT_TRUE(windowsClock) << "no clock value puts the Windows build's dot 1 on "
                               << describe(nativeField);
-    const Placements windowsField = windowsPlacementsAt(*windowsClock);
+    const Placements windowsField = placementsAt(*windowsClock, CLibrary::msvcrt);
     SCOPED_TRACE("native: " + describe(nativeField) + "; Windows: " + describe(windowsField));
 
     std::vector<std::string> typed = {keys::enter};

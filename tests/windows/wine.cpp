@@ -215,7 +215,7 @@ bool preparePrefix(const WindowsBuild& build, std::string& why) {
     const std::string log = build.prefix + ".log";
     fs::remove(log, ignored);
     std::vector<std::string> env = wineEnvironment(build);
-    // Made in about 15 s here; a minute for it all, or the Wine is taken to hang.
+    // A minute for it all (README.md says how long it took here), or the Wine is taken to hang.
     const auto end = Clock::now() + std::chrono::seconds(60);
     auto left = [&] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());

@@ -38,6 +38,18 @@ private:
 // it, which leaves the cursor at column 1 of the next row.
 inline Cell cursorAfterPass(Cell player) { return Cell{1, player.y + 1}; }
 
+// What the first screen holds: the status texts, the dots and the gold, the player on the start
+// cell and the cursor below it.
+inline Cells drawnOnTheFirstScreen(const Placements& field) {
+    Cells drawn;
+    drawn.add(statusTexts(atStart));
+    for (Cell dot : field.dots) drawn.add(dot);
+    drawn.add(field.gold);
+    drawn.add(startCell);
+    drawn.add(cursorAfterPass(startCell));
+    return drawn;
+}
+
 // What the screen holds once the key after the burst has cleared it: the status texts, the player
 // on the gold's cell, and the cursor below it.
 inline Cells drawnAfterTheClear(Cell gold) {
