@@ -32,7 +32,7 @@ bool outputSeparate = false;
 // shares it with the game (the shell first) has too. Standard output itself where the terminal
 // cannot be opened anew.
 int pictureFd = -1;
-bool pictureFdOwn = false;
+bool pictureFdOwn = false;  // the host's own file, whose flags are the host's to change
 termios savedKeyModes;
 termios savedOutputModes;
 volatile sig_atomic_t raw = 0;
@@ -126,18 +126,21 @@ bool waitWritable(int fd, long long deadline) {
     }
 }
 
+// One write to the picture's terminal of what is left; false when it failed otherwise than by
+// a signal or for want of room.
+bool writeSome(const char** bytes, size_t* count) {
+    ssize_t n = write(pictureFd, *bytes, *count);
+    if (n > 0) {
+        *bytes += n;
+        *count -= (size_t)n;
+    }
+    return n >= 0 || errno == EINTR || errno == EAGAIN;
+}
+
 // All the bytes to the picture's terminal by the deadline; false when it took less.
 bool writeBy(const char* bytes, size_t count, long long deadline) {
-    while (count > 0) {
-        if (!waitWritable(pictureFd, deadline)) return false;
-        ssize_t n = write(pictureFd, bytes, count);
-        if (n > 0) {
-            bytes += n;
-            count -= (size_t)n;
-        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-            return false;
-        }
-    }
+    while (count > 0)
+        if (!waitWritable(pictureFd, deadline) || !writeSome(&bytes, &count)) return false;
     return true;
 }
 
@@ -179,10 +182,10 @@ bool sendHandBack() {
     return sent && drainedBy(deadline);
 }
 
-// Only calls that are safe in a signal handler: write, poll, tcflush, tcsetattr (and the
-// terminal's ioctl of its output queue). The modes change once the output has drained, or at
-// once where it cannot drain: draining would then wait as long as the terminal takes no
-// output.
+// Only calls that are safe in a signal handler: write, poll, fcntl, tcflush, tcsetattr, the
+// clock (and the terminal's ioctl of its output queue). The modes change once the output has
+// drained, or at once where it cannot drain: draining would then wait as long as the terminal
+// takes no output.
 void restoreModes() {
     if (!raw) return;
     raw = 0;
@@ -478,14 +481,7 @@ bool writeOutput(const char* bytes, size_t count) {
             woken = true;
         }
         if (terminateSignal) dieOf(terminateSignal);
-        if (ready <= 0 || fds[0].revents == 0) continue;
-        ssize_t n = write(pictureFd, bytes, count);
-        if (n > 0) {
-            bytes += n;
-            count -= (size_t)n;
-        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-            return false;
-        }
+        if (ready > 0 && fds[0].revents != 0 && !writeSome(&bytes, &count)) return false;
     }
     if (woken) wake();
     if (terminateSignal) dieOf(terminateSignal);
