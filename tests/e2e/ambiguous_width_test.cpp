@@ -1,8 +1,8 @@
 // The question at start, whether the terminal draws ambiguous-width characters wide, answered
 // by the terminal the game runs in, by the test in its place, or not at all, with keys typed
 // while it waits: the arrow typed before the test's answer moves the player, the burst is drawn
-// as the answer says, and the terminal's modes are handed back. (That the answer is no key the decoder's and the question's unit tests
-// show: as Shift+F3 it would change nothing on the screen.)
+// as the answer says, and the terminal's modes are handed back. (That the answer is no key the
+// decoder's and the question's unit tests show: as Shift+F3 it would change nothing on the screen.)
 #include <gtest/gtest.h>
 
 #include "frozen_clock.h"

@@ -137,32 +137,52 @@ TEST_P(Regions, GiveWindowsResultsAndCopyTheCellsReported) {
     }
 }
 
-const Handle console = Handle::console;
+const Handle C = Handle::console;
+const Handle redirected = Handle::redirected;
+const Handle stray = Handle::stray;
+const BOOL T = TRUE;
+const BOOL F = FALSE;
 
 // Each region with what a read and a write of it give back.
 const RegionCase regionCases[] = {
     // clang-format off
-    //  name                      handle  size      origin    asked              read                        write
-    {"Inside",                   console, {23, 17}, {2, 3},   {10, 7, 15, 11},   {TRUE, {10, 7, 15, 11}},    {TRUE, {10, 7, 15, 11}}},
-    {"PartlyOutsideBuffer",      console, {80, 25}, {0, 0},   {75, 20, 90, 30},  {TRUE, {75, 20, 79, 24}},   {TRUE, {75, 20, 79, 24}}},
-    {"LeftOfAndAboveBuffer",     console, {80, 25}, {0, 0},   {-5, -3, 2, 2},    {TRUE, {0, 0, 2, 2}},       {TRUE, {0, 0, 2, 2}}},
-    {"CutToArray",               console, {6, 17},  {2, 3},   {10, 7, 15, 11},   {TRUE, {10, 7, 13, 11}},    {TRUE, {10, 7, 13, 11}}},
-    {"OriginInLastElement",      console, {23, 17}, {22, 16}, {10, 7, 15, 11},   {TRUE, {10, 7, 10, 7}},     {TRUE, {10, 7, 10, 7}}},
+    // name, handle                     size      origin    asked
+    //   read                        write
+    {"Inside", C,                       {23, 17}, {2, 3},   {10, 7, 15, 11},
+         {T, {10, 7, 15, 11}},       {T, {10, 7, 15, 11}}},
+    {"PartlyOutsideBuffer", C,          {80, 25}, {0, 0},   {75, 20, 90, 30},
+         {T, {75, 20, 79, 24}},      {T, {75, 20, 79, 24}}},
+    {"LeftOfAndAboveBuffer", C,         {80, 25}, {0, 0},   {-5, -3, 2, 2},
+         {T, {0, 0, 2, 2}},          {T, {0, 0, 2, 2}}},
+    {"CutToArray", C,                   {6, 17},  {2, 3},   {10, 7, 15, 11},
+         {T, {10, 7, 13, 11}},       {T, {10, 7, 13, 11}}},
+    {"OriginInLastElement", C,          {23, 17}, {22, 16}, {10, 7, 15, 11},
+         {T, {10, 7, 10, 7}},        {T, {10, 7, 10, 7}}},
     // Nothing of the region is in the buffer: a read fails, a write has written all there was.
-    {"WhollyRightOfBuffer",      console, {23, 17}, {2, 3},   {200, 7, 211, 8},  {FALSE, {200, 7, 211, 8}},  {TRUE, {200, 7, 211, 8}}},
-    {"WhollyBelowBuffer",        console, {23, 17}, {2, 3},   {10, 30, 15, 31},  {FALSE, {10, 30, 15, 31}},  {TRUE, {10, 30, 15, 31}}},
+    {"WhollyRightOfBuffer", C,          {23, 17}, {2, 3},   {200, 7, 211, 8},
+         {F, {200, 7, 211, 8}},      {T, {200, 7, 211, 8}}},
+    {"WhollyBelowBuffer", C,            {23, 17}, {2, 3},   {10, 30, 15, 31},
+         {F, {10, 30, 15, 31}},      {T, {10, 30, 15, 31}}},
     // An inverted region fails; a read reports it cut to the array, a write as it was given.
-    {"InvertedLeftAndRight",     console, {23, 17}, {2, 3},   {15, 7, 10, 11},   {FALSE, {15, 7, 10, 11}},   {FALSE, {15, 7, 10, 11}}},
-    {"InvertedTopAndBottom",     console, {23, 17}, {2, 3},   {10, 11, 15, 7},   {FALSE, {10, 11, 15, 7}},   {FALSE, {10, 11, 15, 7}}},
-    {"InvertedBottomPastBuffer", console, {80, 25}, {0, 0},   {15, 7, 10, 40},   {FALSE, {15, 7, 10, 31}},   {FALSE, {15, 7, 10, 40}}},
+    {"InvertedLeftAndRight", C,         {23, 17}, {2, 3},   {15, 7, 10, 11},
+         {F, {15, 7, 10, 11}},       {F, {15, 7, 10, 11}}},
+    {"InvertedTopAndBottom", C,         {23, 17}, {2, 3},   {10, 11, 15, 7},
+         {F, {10, 11, 15, 7}},       {F, {10, 11, 15, 7}}},
+    {"InvertedBottomPastBuffer", C,     {80, 25}, {0, 0},   {15, 7, 10, 40},
+         {F, {15, 7, 10, 31}},       {F, {15, 7, 10, 40}}},
     // An origin outside the array fails: a read reports an empty region (its bottom above its
     // top), a write the region as it was given.
-    {"OriginXPastArray",         console, {6, 17},  {6, 3},   {10, 7, 15, 11},   {FALSE, {10, 7, 15, 6}},    {FALSE, {10, 7, 15, 11}}},
-    {"OriginYPastArray",         console, {23, 3},  {2, 3},   {10, 7, 15, 11},   {FALSE, {10, 7, 15, 6}},    {FALSE, {10, 7, 15, 11}}},
-    {"EmptyArray",               console, {0, 0},   {0, 0},   {10, 7, 15, 11},   {FALSE, {10, 7, 15, 6}},    {FALSE, {10, 7, 15, 11}}},
+    {"OriginXPastArray", C,             {6, 17},  {6, 3},   {10, 7, 15, 11},
+         {F, {10, 7, 15, 6}},        {F, {10, 7, 15, 11}}},
+    {"OriginYPastArray", C,             {23, 3},  {2, 3},   {10, 7, 15, 11},
+         {F, {10, 7, 15, 6}},        {F, {10, 7, 15, 11}}},
+    {"EmptyArray", C,                   {0, 0},   {0, 0},   {10, 7, 15, 11},
+         {F, {10, 7, 15, 6}},        {F, {10, 7, 15, 11}}},
     // A handle that is not the console fails, but only once the region is cut to the array.
-    {"RedirectedOutput", Handle::redirected, {6, 17}, {2, 3}, {10, 7, 15, 11},   {FALSE, {10, 7, 13, 11}},   {FALSE, {10, 7, 13, 11}}},
-    {"StrayHandle",         Handle::stray,   {6, 17}, {2, 3}, {10, 7, 15, 11},   {FALSE, {10, 7, 13, 11}},   {FALSE, {10, 7, 13, 11}}},
+    {"RedirectedOutput", redirected,    {6, 17},  {2, 3},   {10, 7, 15, 11},
+         {F, {10, 7, 13, 11}},       {F, {10, 7, 13, 11}}},
+    {"StrayHandle", stray,              {6, 17},  {2, 3},   {10, 7, 15, 11},
+         {F, {10, 7, 13, 11}},       {F, {10, 7, 13, 11}}},
     // clang-format on
 };
 
