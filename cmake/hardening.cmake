@@ -10,7 +10,10 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()
 
-add_compile_options(-fPIE -fstack-protector-strong)
+# A library loaded into other programs (the tests' preloaded ones) keeps CMake's -fPIC, which a
+# later -fPIE would override: its code could then not be linked into a shared object.
+set(dotgold_loaded_library "$<OR:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>>")
+add_compile_options($<IF:${dotgold_loaded_library},-fPIC,-fPIE> -fstack-protector-strong)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   add_compile_options(-fcf-protection)
 endif()
