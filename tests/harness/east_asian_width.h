@@ -6,16 +6,19 @@
 
 #include <stdint.h>
 
-#include <map>
 #include <string>
 
 extern const char* const eastAsianWidthFile;
 
-// Each code point the file lists, with its width ("A", "W", "N", ...); empty where the file is
-// not installed. Read once.
-const std::map<uint32_t, std::string>& eastAsianWidths();
+// Whether the file is there to read (it is read once, as its ranges).
+bool eastAsianWidthsListed();
+
+// The width the file gives the code point ("A", "W", "N", ...); "" where it lists none.
+std::string eastAsianWidthOf(uint32_t codePoint);
 
 // Listed as of ambiguous width.
-bool ambiguousEastAsianWidth(uint32_t codePoint);
+inline bool ambiguousEastAsianWidth(uint32_t codePoint) {
+    return eastAsianWidthOf(codePoint) == "A";
+}
 
 #endif

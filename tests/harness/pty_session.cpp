@@ -10,6 +10,7 @@
 
 #include <sstream>
 
+#include "east_asian_width.h"
 #include "environment.h"
 #include "waiting_for_input.h"
 
@@ -17,6 +18,8 @@ PtySession::PtySession(Launch launch)
     : launch_(std::move(launch)),
       screen_(new VtermScreen(launch_.cols, launch_.rows, launch_.utf8)) {
     screen_->reportAmbiguousWide(launch_.answers == Answers::wide);
+    // Unicode's list read now, not while the program waits for the answer.
+    if (launch_.answers == Answers::wide) (void)ambiguousEastAsianWidth(0);
 }
 
 PtySession::~PtySession() {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
-#include <map>
 #include <string>
 
 #include "cp437.h"
@@ -60,17 +59,17 @@ TEST(AmbiguousWidth, EveryGlyphHasOneOfSingleWidth) {
 
 // The table against Unicode's own list, where Debian's unicode-data has it installed.
 TEST(AmbiguousWidth, AgreesWithUnicodesList) {
-    std::map<uint32_t, std::string> widths = eastAsianWidths();
-    if (widths.empty()) GTEST_SKIP() << eastAsianWidthFile << " is not here (Debian: unicode-data)";
+    if (!eastAsianWidthsListed())
+        GTEST_SKIP() << eastAsianWidthFile << " is not here (Debian: unicode-data)";
     int ambiguous = 0;
     for (int ch = 0; ch < 256; ++ch) {
         uint32_t glyph = console_host::cp437ToUnicode((uint8_t)ch);
-        bool listedA = widths.count(glyph) && widths[glyph] == "A";
+        bool listedA = ambiguousEastAsianWidth(glyph);
         ambiguous += listedA;
         EXPECT_EQ(console_host::ambiguousWidth(glyph), listedA)
             << "character " << ch << std::hex << ", U+" << glyph;
         uint32_t single = codePointOf(console_host::cp437SingleWidthUtf8((uint8_t)ch));
-        EXPECT_NE(widths.count(single) ? widths[single] : "", "A")
+        EXPECT_NE(eastAsianWidthOf(single), "A")
             << "what stands for character " << ch << std::hex << ", U+" << single;
     }
     EXPECT_GT(ambiguous, 0) << "nothing of width A read from " << eastAsianWidthFile;
