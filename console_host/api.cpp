@@ -31,29 +31,29 @@ SMALL_RECT smallRectOf(const console_host::Rect& r) {
 
 SHORT clampToShort(int n) { return (SHORT)std::min(n, 32767); }
 
-// What a copy that finds no cell to copy gives back, by direction: a read fails, while a write
-// whose region lies wholly outside the buffer has written all there was to write.
-enum class NothingToCopy : bool { fails, succeeds };
+// Which way a rectangle is copied: from the screen buffer into the caller's array, or back.
+enum class Copy { read, write };
 
 // Visits each cell of region that lies both in the buffer and in the caller's array of
 // size cells, placed from origin on, with the array element it pairs with; region becomes the
-// part that was visited, as the console reports it. As Windows does, the region is cut to the
-// array before anything else and reported so even when the copy then fails: on a handle that
-// is not the console, too.
+// part that was visited, as the console reports it. As Windows does, a read reports the region
+// cut to the array before anything else, even when it then fails: on a handle that is not the
+// console, too. A write that cannot be made at all (its origin outside the array, its region
+// inverted) leaves the region as the caller gave it; one whose region lies wholly outside the
+// buffer has written all there was to write, and succeeds.
 template <typename Visit>
-BOOL copyRegion(HANDLE handle, COORD size, COORD origin, SMALL_RECT* region, NothingToCopy nothing,
+BOOL copyRegion(HANDLE handle, COORD size, COORD origin, SMALL_RECT* region, Copy copy,
                 Visit visit) {
     console_host::Rect asked = rectOf(*region);
     console_host::Rect cut = asked;
     bool originInArray = console_host::cutToArray(&cut, size.X, size.Y, origin.X, origin.Y);
+    bool inverted = asked.right < asked.left || asked.bottom < asked.top;
+    if (copy == Copy::write && (!originInArray || inverted)) return FALSE;
     *region = smallRectOf(cut);
     console_host::ScreenBuffer* b = consoleOf(handle);
     if (!originInArray || !b) return FALSE;
     console_host::Rect part;
-    if (!b->clipRegion(cut, size.X, size.Y, origin.X, origin.Y, &part)) {
-        bool inverted = cut.right < cut.left || cut.bottom < cut.top;
-        return nothing == NothingToCopy::succeeds && !inverted;
-    }
+    if (!b->clipRegion(cut, size.X, size.Y, origin.X, origin.Y, &part)) return copy == Copy::write;
     for (int y = part.top; y <= part.bottom; ++y)
         for (int x = part.left; x <= part.right; ++x)
             visit(*b, x, y,
@@ -127,8 +127,7 @@ BOOL GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
 BOOL ReadConsoleOutputA(HANDLE hConsoleOutput, CHAR_INFO* lpBuffer, COORD dwBufferSize,
                         COORD dwBufferCoord, SMALL_RECT* lpReadRegion) {
     if (!lpBuffer || !lpReadRegion) return FALSE;
-    return copyRegion(hConsoleOutput, dwBufferSize, dwBufferCoord, lpReadRegion,
-                      NothingToCopy::fails,
+    return copyRegion(hConsoleOutput, dwBufferSize, dwBufferCoord, lpReadRegion, Copy::read,
                       [&](const console_host::ScreenBuffer& b, int x, int y, size_t element) {
                           CHAR_INFO& out = lpBuffer[element];
                           out.Char.UnicodeChar = 0;
@@ -141,7 +140,7 @@ BOOL WriteConsoleOutputA(HANDLE hConsoleOutput, const CHAR_INFO* lpBuffer, COORD
                          COORD dwBufferCoord, SMALL_RECT* lpWriteRegion) {
     if (!lpBuffer || !lpWriteRegion) return FALSE;
     return copyRegion(
-        hConsoleOutput, dwBufferSize, dwBufferCoord, lpWriteRegion, NothingToCopy::succeeds,
+        hConsoleOutput, dwBufferSize, dwBufferCoord, lpWriteRegion, Copy::write,
         [&](console_host::ScreenBuffer& b, int x, int y, size_t element) {
             const CHAR_INFO& in = lpBuffer[element];
             b.setCell(x, y, console_host::Cell{(uint8_t)in.Char.AsciiChar, 0, in.Attributes});

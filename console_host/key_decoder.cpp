@@ -194,6 +194,20 @@ const int linuxFunctionKeyCount = sizeof linuxFunctionKeys / sizeof linuxFunctio
 // Parameters are numbers; one this large names no key, and stopping there keeps it in range.
 const uint16_t paramCap = 1000;
 
+// The strings a terminal sends (an answer to a question, a notice it gives unasked) begin with
+// ESC and one of these: OSC, DCS, APC, PM, SOS. They end with ST (ESC \) or, as xterm ends
+// them too, BEL. The 8-bit forms of these controls are not read: the terminal's bytes are
+// UTF-8, where 0x9C and the like are parts of characters.
+const uint8_t stringIntros[] = {']', 'P', '_', '^', 'X'};
+const uint8_t stringTerminatorFinal = '\\';
+const uint8_t bell = 0x07;
+
+bool startsString(uint8_t byte) {
+    for (uint8_t intro : stringIntros)
+        if (byte == intro) return true;
+    return false;
+}
+
 // A cursor position report: ESC [ row ; column R.
 const uint8_t cursorReportFinal = 'R';
 
@@ -274,6 +288,7 @@ void KeyDecoder::decode(uint8_t byte, KeyQueue& keys) {
             decode(byte, keys);
         }
         break;
+    case Stage::string: decodeInString(byte, keys); break;
     case Stage::mouseReport:
         if (byte >= 0x20) {
             if (--rawBytesLeft_ == 0) stage_ = Stage::ground;
@@ -296,10 +311,16 @@ void KeyDecoder::decodeGround(uint8_t byte, KeyQueue& keys) {
 
 // ESC before a key that starts no sequence is how a terminal sends Alt with that key. Alt
 // with a character has no code for _getch here, so the pair is dropped: passing the key on
-// alone would make Alt+x an x, passing the ESC on would make it an Escape.
+// alone would make Alt+x an x, passing the ESC on would make it an Escape. Alt with ], P, _,
+// ^ or X has the bytes of a string's start: the string then ends where no byte follows within
+// the escape delay, so a key typed after a person's pause is a key again.
 void KeyDecoder::decodeAfterEscape(uint8_t byte, KeyQueue& keys) {
     if (byte == '[' || byte == 'O') {
         startSequence(byte);
+    } else if (startsString(byte)) {
+        stage_ = Stage::string;
+        stringLength_ = 0;
+        stringEscape_ = false;
     } else if (byte == escapeByte) {
         push(single(escapeKey), keys);  // the first ESC had nothing after it: Escape
     } else {
@@ -343,6 +364,20 @@ void KeyDecoder::decodeInSequence(uint8_t byte, KeyQueue& keys) {
         stage_ = Stage::ground;
         decode(byte, keys);
     }
+}
+
+// A string is taken whole, whatever it holds (ESC too, unless a backslash follows it), and
+// gives no key. One longer than any a terminal sends is dropped: the byte past it is read
+// afresh.
+void KeyDecoder::decodeInString(uint8_t byte, KeyQueue& keys) {
+    if (++stringLength_ > longestTerminalString) {
+        stage_ = Stage::ground;
+        decode(byte, keys);
+        return;
+    }
+    bool terminated = byte == bell || (stringEscape_ && byte == stringTerminatorFinal);
+    stringEscape_ = byte == escapeByte;
+    if (terminated) stage_ = Stage::ground;
 }
 
 void KeyDecoder::finishSequence(uint8_t final, KeyQueue& keys) {

@@ -18,14 +18,20 @@ namespace console_host {
 // person notices a pause.
 const int escapeDelayMs = 50;
 
+// The longest string (ESC ] ..., ESC P ..., ESC _ ..., ESC ^ ..., ESC X ...) taken whole, in
+// bytes after its start. What a terminal sends such strings for (a colour, its name and
+// version, a capability, an image's acknowledgement) runs to some tens of bytes; one that has
+// not ended by this length never will, and the bytes after it are read as keys again.
+const int longestTerminalString = 4096;
+
 class KeyDecoder {
 public:
     // Takes bytes as they arrive, in any split; the keys they complete go to keys.
     void feed(const uint8_t* bytes, size_t count, KeyQueue& keys);
-    // True while an escape sequence has begun and not ended.
+    // True while an escape sequence or a terminal's string has begun and not ended.
     bool waiting() const;
     // No byte came for escapeDelayMs while waiting(): a lone ESC becomes Escape (27), a
-    // sequence cut short is dropped.
+    // sequence or a string cut short is dropped.
     void timeout(KeyQueue& keys);
 
     // The terminal has been asked where its cursor is (ESC [ 6 n): the next ESC [ row ; col R
@@ -46,12 +52,14 @@ private:
         sequence,       // ESC [ or ESC O taken: parameters, intermediates, then a final byte
         linuxFunction,  // ESC [ [ taken: the linux console's F1..F5, one letter to come
         mouseReport,    // ESC [ M taken: a mouse report's three raw bytes to come
+        string,         // ESC ], P, _, ^ or X taken: a string to its ST (ESC \) or BEL
     };
 
     void decode(uint8_t byte, KeyQueue& keys);
     void decodeGround(uint8_t byte, KeyQueue& keys);
     void decodeAfterEscape(uint8_t byte, KeyQueue& keys);
     void decodeInSequence(uint8_t byte, KeyQueue& keys);
+    void decodeInString(uint8_t byte, KeyQueue& keys);
     void finishSequence(uint8_t final, KeyQueue& keys);
     void startCharacter(uint8_t lead, bool dropIt);
     void continueCharacter(uint8_t byte, KeyQueue& keys);
@@ -64,6 +72,10 @@ private:
     uint8_t paramCount_ = 0;  // parameters begun, empty ones included
     bool keyless_ = false;    // a byte or a parameter count no key sequence has: drop it at its end
     uint8_t rawBytesLeft_ = 0;
+    // The string being taken: its bytes so far, and whether the last was an ESC (which a
+    // backslash makes its end).
+    uint16_t stringLength_ = 0;
+    bool stringEscape_ = false;
     // The UTF-8 character being taken.
     uint32_t codePoint_ = 0;
     uint32_t minCodePoint_ = 0;   // below this the encoding was overlong

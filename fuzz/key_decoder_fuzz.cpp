@@ -1,5 +1,6 @@
 // Any bytes from the terminal, in any split and with timeouts anywhere: the decoder never
-// crashes, never gives half a two-code key, and gives the same keys whatever the split.
+// crashes, never gives half a two-code key, and gives the same keys whatever the split; and a
+// terminal's string (ESC ] ... BEL) gives no key, whatever its text.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -57,5 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (splitOut != wholeOut) abort();
     }
+    // The same bytes, but ESC and BEL, as the text of a string no longer than the longest.
+    std::vector<uint8_t> string = {0x1B, ']'};
+    for (size_t i = 0; i < count && string.size() <= (size_t)console_host::longestTerminalString;
+         ++i)
+        if (bytes[i] != 0x1B && bytes[i] != 0x07) string.push_back(bytes[i]);
+    string.push_back(0x07);
+    console_host::KeyDecoder stringDecoder;
+    console_host::KeyQueue stringKeys;
+    stringDecoder.feed(string.data(), string.size(), stringKeys);
+    if (!stringKeys.empty() || stringDecoder.waiting()) abort();
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "c_library.h"
 #include "host_core.h"
+#include "printable_text.h"
 #include "renderer.h"
 #include "terminal.h"
 #include "terminal_window.h"
@@ -109,13 +110,16 @@ void PosixTerminal::serviceEvents() {
 
 void startConsole() {
     if (theHost) return;
+    // Before the terminfo entry is read: that is the first file opened.
+    terminal::openClosedStandardStreams();
     // A terminal that cannot place its cursor cannot show the game: said before anything is
-    // sent to it or its modes are touched.
+    // sent to it or its modes are touched. TERM is whatever the environment holds, control
+    // bytes too, and this line goes to a terminal: it is shown in printable form.
     TerminalAbilities abilities =
         terminal::outputIsTerminal() ? terminal::describeOutput() : TerminalAbilities();
     if (!abilities.addressable) {
         fprintf(stderr, "%s: this terminal (TERM=%s) cannot show the game\n",
-                c_library::programName(), terminal::outputType());
+                c_library::programName(), printableText(terminal::outputType()).c_str());
         exit(1);
     }
     // Lives for the whole process: the exit handler still draws the last frame with it.

@@ -26,6 +26,13 @@ bool outputTerminal = false;
 // Standard output is a terminal other than the one the keys come from: its modes are kept
 // apart.
 bool outputSeparate = false;
+// Where the frames and the hand-back are written: a file of the host's own on the output
+// terminal (the key terminal's /dev/tty, where that is the same terminal), so that the way out
+// can make its writes not block without touching the flags of standard output, which whoever
+// shares it with the game (the shell first) has too. Standard output itself where the terminal
+// cannot be opened anew.
+int pictureFd = -1;
+bool pictureFdOwn = false;  // the host's own file, whose flags are the host's to change
 termios savedKeyModes;
 termios savedOutputModes;
 volatile sig_atomic_t raw = 0;
@@ -38,11 +45,59 @@ volatile sig_atomic_t suspendAsked = 0;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
 
-// SIGPIPE among them: standard output may be a pipe whose reader has gone away.
-const int terminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
-const int terminationCount = sizeof terminationSignals / sizeof terminationSignals[0];
-bool terminationHandled[terminationCount];
-const int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose own action ends the process (but SIGKILL and SIGSTOP, which no one can
+// catch), so that none of them leaves the terminal raw. These the main flow acts on: it hands
+// the terminal back and dies of the same signal, as if it had not been caught. With them the
+// real-time signals, SIGRTMIN to SIGRTMAX, where the system has them.
+const int endingSignals[] = {
+    SIGHUP,
+    SIGINT,
+    SIGQUIT,
+    SIGTERM,
+    SIGPIPE,  // standard output may be a pipe whose reader has gone away
+    SIGALRM,
+    SIGUSR1,
+    SIGUSR2,
+    SIGVTALRM,
+    SIGPROF,
+    SIGXCPU,  // the limit of CPU time a shell sets (ulimit -t)
+    SIGXFSZ,
+#if defined(__linux__)
+    // Linux ends a process with these; the BSDs and macOS ignore SIGIO, and have no SIGPWR.
+    SIGPOLL,
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Those a fault of the program's own raises: it cannot go back to where it was, so the
+// handler hands the terminal back itself, then lets the signal take its course.
+const int crashSignals[] = {
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS,
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+// The ending signals whose handler is in place: those ignored at the start are not.
+sigset_t endingHandled;
+
+template <typename Visit>
+bool everyEndingSignal(Visit visit) {
+    for (int s : endingSignals)
+        if (!visit(s, false)) return false;
+#ifdef SIGRTMIN
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        if (!visit(s, true)) return false;
+#endif
+    return true;
+}
+
+// How long a way out waits for the terminal to take the hand-back. A terminal that takes
+// output takes its few bytes at once; one that has stopped (a frozen emulator, a stalled link,
+// its output switched off) is waited for no longer, so that a signal ends the game within a
+// tenth of a second whatever the terminal does.
+const int handBackWaitMs = 50;
 
 void wake() {
     int saved = errno;
@@ -53,16 +108,92 @@ void wake() {
     errno = saved;
 }
 
-// Only calls that are safe in a signal handler: tcsetattr and write.
+long long nowMs() {
+    timespec now;
+    c_library::readMonotonicClock(&now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// Up to the deadline for fd to take more bytes; false when it has not.
+bool waitWritable(int fd, long long deadline) {
+    for (;;) {
+        long long left = deadline - nowMs();
+        if (left <= 0) return false;
+        pollfd out = {fd, POLLOUT, 0};
+        int ready = poll(&out, 1, (int)left);
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
+// One write to the picture's terminal of what is left; false when it failed otherwise than by
+// a signal or for want of room.
+bool writeSome(const char** bytes, size_t* count) {
+    ssize_t n = write(pictureFd, *bytes, *count);
+    if (n > 0) {
+        *bytes += n;
+        *count -= (size_t)n;
+    }
+    return n >= 0 || errno == EINTR || errno == EAGAIN;
+}
+
+// All the bytes to the picture's terminal by the deadline; false when it took less.
+bool writeBy(const char* bytes, size_t count, long long deadline) {
+    while (count > 0)
+        if (!waitWritable(pictureFd, deadline) || !writeSome(&bytes, &count)) return false;
+    return true;
+}
+
+// Whether the picture's terminal has sent all it was given by the deadline, so that its modes
+// can change after the last byte rather than under it.
+bool drainedBy(long long deadline) {
+#ifdef TIOCOUTQ
+    for (;;) {
+        int queued = 0;
+        if (ioctl(pictureFd, TIOCOUTQ, &queued) != 0 || queued == 0) return true;
+        long long left = deadline - nowMs();
+        if (left <= 0) return false;
+        poll(nullptr, 0, (int)(left < 5 ? left : 5));
+    }
+#else
+    (void)deadline;
+    return true;
+#endif
+}
+
+// The hand-back sent, within handBackWaitMs, by writes that do not block. A terminal that
+// has not taken it by then has what it holds back thrown away (the frame it would not show),
+// so that it gets the hand-back when it takes output again, where it has room for it. True
+// when all the terminal was given has gone out.
+bool sendHandBack() {
+    const long long deadline = nowMs() + handBackWaitMs;
+    int flags = pictureFdOwn ? fcntl(pictureFd, F_GETFL) : -1;
+    if (flags >= 0) fcntl(pictureFd, F_SETFL, flags | O_NONBLOCK);
+    size_t count = strlen(handBackBytes);
+    bool sent = writeBy(handBackBytes, count, deadline);
+    if (!sent) {
+        tcflush(pictureFd, TCOFLUSH);
+        if (waitWritable(pictureFd, nowMs() + 1)) {
+            ssize_t ignored = write(pictureFd, handBackBytes, count);
+            (void)ignored;
+        }
+    }
+    if (flags >= 0) fcntl(pictureFd, F_SETFL, flags);
+    return sent && drainedBy(deadline);
+}
+
+// Only calls that are safe in a signal handler: write, poll, fcntl, tcflush, tcsetattr, the
+// clock (and the terminal's ioctl of its output queue). The modes change once the output has
+// drained, or at once where it cannot drain: draining would then wait as long as the terminal
+// takes no output.
 void restoreModes() {
     if (!raw) return;
     raw = 0;
-    if (outputTerminal) {
-        ssize_t ignored = write(outputFd, handBackBytes, strlen(handBackBytes));
-        (void)ignored;
-    }
-    tcsetattr(keyFd, TCSADRAIN, &savedKeyModes);
-    if (outputSeparate) tcsetattr(outputFd, TCSADRAIN, &savedOutputModes);
+    // Nothing has been sent to the terminal before the picture's file is chosen.
+    bool drained = !outputTerminal || pictureFd < 0 || sendHandBack();
+    int when = drained ? TCSADRAIN : TCSANOW;
+    tcsetattr(keyFd, when, &savedKeyModes);
+    if (outputSeparate) tcsetattr(outputFd, when, &savedOutputModes);
 }
 
 void onTermination(int signalNumber) {
@@ -222,6 +353,15 @@ bool giveUp(Failure* failure, const char* what, int error) {
     return false;
 }
 
+// Where the picture goes: the key terminal's own file where standard output is that terminal,
+// else the output terminal opened anew, else standard output as it is.
+void choosePictureFd(bool sameTerminal) {
+    const char* path = sameTerminal ? nullptr : ttyname(outputFd);
+    pictureFd = sameTerminal ? keyFd : path ? open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    pictureFdOwn = pictureFd >= 0;
+    if (!pictureFdOwn) pictureFd = outputFd;
+}
+
 bool setUpWakePipe() {
     if (pipe(wakePipe) != 0) return false;
     for (int fd : wakePipe) {
@@ -233,10 +373,19 @@ bool setUpWakePipe() {
     return true;
 }
 
+// A real-time signal that the runtime the program runs under keeps for itself refuses a
+// handler (valgrind keeps SIGRTMAX): no one else can send it, and it is passed over.
+bool handleEndingSignal(int signalNumber, bool realTime) {
+    bool handled = false;
+    if (!handleUnlessIgnored(signalNumber, onTermination, &handled))
+        return realTime && errno == EINVAL;
+    if (handled) sigaddset(&endingHandled, signalNumber);
+    return true;
+}
+
 bool handleSignals() {
-    for (int i = 0; i < terminationCount; ++i)
-        if (!handleUnlessIgnored(terminationSignals[i], onTermination, &terminationHandled[i]))
-            return false;
+    sigemptyset(&endingHandled);
+    if (!everyEndingSignal(handleEndingSignal)) return false;
     for (int s : crashSignals)
         if (!handle(s, onCrash)) return false;
     return handleUnlessIgnored(SIGTSTP, onSuspend) && handle(SIGCONT, onContinue) &&
@@ -244,6 +393,18 @@ bool handleSignals() {
 }
 
 }  // namespace
+
+void openClosedStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number, which is this one: those below it are open by now.
+        int opened = open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
 
 bool outputIsTerminal() { return isatty(outputFd) == 1; }
 
@@ -275,6 +436,7 @@ bool start(const char* handBack, Failure* failure) {
     if (outputModes && !findOutputTerminal(&outputSeparate))
         return giveUp(failure, "cannot set the terminal's modes", errno);
     if (!makeRaw()) return giveUp(failure, "cannot set the terminal's modes", errno);
+    if (outputTerminal) choosePictureFd(outputModes && !outputSeparate);
     return true;
 }
 
@@ -282,8 +444,10 @@ bool start(const char* handBack, Failure* failure) {
 // pipe signal of the last flush of standard output, say) takes its own course again.
 void restore() {
     restoreModes();
-    for (int i = 0; i < terminationCount; ++i)
-        if (terminationHandled[i]) signal(terminationSignals[i], SIG_DFL);
+    everyEndingSignal([](int signalNumber, bool) {
+        if (sigismember(&endingHandled, signalNumber) == 1) signal(signalNumber, SIG_DFL);
+        return true;
+    });
 }
 
 // Whoever stopped the process may have set the terminal's modes meanwhile (a shell gives
@@ -294,11 +458,7 @@ void resume() {
 
 bool outputAnswersWithKeys() { return keyFd >= 0 && outputTerminal && !outputSeparate; }
 
-long long monotonicMs() {
-    timespec now;
-    c_library::readMonotonicClock(&now);
-    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
+long long monotonicMs() { return nowMs(); }
 
 Size outputSize() {
     winsize ws;
@@ -306,21 +466,25 @@ Size outputSize() {
     return Size{ws.ws_col, ws.ws_row};
 }
 
+// The write waits for a terminal that takes no output in poll, with the wake pipe; a write
+// that waits inside for the terminal to take the rest of a frame (it takes the frame in one
+// write however large, where it takes output) is cut short by a signal, with the part it
+// wrote. Either way a signal that ends the game ends it here, the frame unfinished. Any other
+// signal is the main flow's at its next wait, for which the pipe is woken again.
 bool writeOutput(const char* bytes, size_t count) {
+    bool woken = false;
     while (count > 0) {
-        ssize_t n = write(outputFd, bytes, count);
-        if (n > 0) {
-            bytes += n;
-            count -= (size_t)n;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd out = {outputFd, POLLOUT, 0};
-            poll(&out, 1, -1);
-        } else {
-            return false;
+        pollfd fds[2] = {{pictureFd, POLLOUT, 0}, {wakePipe[0], POLLIN, 0}};
+        int ready = poll(fds, 2, -1);
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            drainWakePipe();
+            woken = true;
         }
+        if (terminateSignal) dieOf(terminateSignal);
+        if (ready > 0 && fds[0].revents != 0 && !writeSome(&bytes, &count)) return false;
     }
+    if (woken) wake();
+    if (terminateSignal) dieOf(terminateSignal);
     return true;
 }
 
@@ -332,6 +496,9 @@ InputWait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeo
     if (ready == 0) return InputWait::Timeout;
     if (wakePipe[0] >= 0 && (fds[1].revents & POLLIN)) {
         drainWakePipe();
+        // A signal that ends the game ends it at once, whatever the wait was for (the question
+        // at start waits on through other signals).
+        if (terminateSignal) dieOf(terminateSignal);
         return InputWait::Signal;
     }
     if (fds[0].revents & POLLNVAL) return InputWait::Closed;

@@ -1,8 +1,8 @@
 // The question at start, whether the terminal draws ambiguous-width characters wide, answered
-// (or not) by the terminal the game runs in, with keys typed while it waits: the arrow typed
-// before the answer moves the player, the burst is drawn as the answer says, and the terminal's
-// modes are handed back. (That the answer is no key the decoder's and the question's unit tests
-// show: as Shift+F3 it would change nothing on the screen.)
+// by the terminal the game runs in, by the test in its place, or not at all, with keys typed
+// while it waits: the arrow typed before the test's answer moves the player, the burst is drawn
+// as the answer says, and the terminal's modes are handed back. (That the answer is no key the
+// decoder's and the question's unit tests show: as Shift+F3 it would change nothing on the screen.)
 #include <gtest/gtest.h>
 
 #include "frozen_clock.h"
@@ -25,16 +25,19 @@ bool goldOnAClearWalk(const Placements& f) {
 
 struct Case {
     const char* name;
-    std::string answer;  // "" for none
+    Answers terminal;    // what the terminal answers by itself
+    std::string answer;  // what the test answers in its place, between two keys ("" for none)
     uint32_t shade;      // what the burst's ▓ shows as
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case cases[] = {
+    {"Wide", Answers::wide, "", 0x2591},
+    {"Narrow", Answers::narrow, "", 0x2593},
     // Row 1: the answer has the form of Shift+F3 (narrow) and Alt+F3 (wide).
-    {"Wide", "\x1b[1;3R", 0x2591},
-    {"Narrow", "\x1b[1;2R", 0x2593},
-    {"NoAnswer", "", 0x2593},
+    {"WideAnsweredAfterAKey", Answers::none, "\x1b[1;3R", 0x2591},
+    {"NarrowAnsweredAfterAKey", Answers::none, "\x1b[1;2R", 0x2593},
+    {"NoAnswer", Answers::none, "", 0x2593},
 };
 
 class Answered : public ::testing::TestWithParam<Case> {};
@@ -43,12 +46,15 @@ TEST_P(Answered, TheArrowTypedMeanwhileMovesAndTheBurstFollowsTheAnswer) {
     auto clock = findClock(goldOnAClearWalk, searchFrom, searchSpan);
     ASSERT_TRUE(clock);
     const Placements f = placementsAt(*clock);
-    PtySession run(gameLaunch(*clock));
+    Launch launch = gameLaunch(*clock);
+    launch.answers = GetParam().terminal;
+    PtySession run(launch);
     ASSERT_TRUE(run.start()) << run.why();
     ASSERT_TRUE(run.waitFor([&](const VtermScreen&) {
         return run.transcript().find(question) != std::string::npos;
     })) << run.why();
-    // A key before the answer, the answer, a key after it.
+    // A key before the test's answer, the answer, a key after it; the terminal's own answer
+    // comes as soon as it reads the question.
     run.send(keys::right);
     if (!GetParam().answer.empty()) run.send(GetParam().answer);
     run.send("x");

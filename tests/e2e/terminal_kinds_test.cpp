@@ -2,8 +2,11 @@
 // terminals of fewer colours or none of back-colour erase, an unknown or unset type; and an
 // arrow whose bytes arrive apart.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "control_sequence.h"
@@ -119,19 +122,59 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalType, ::testing::ValuesIn(terminalKi
                          });
 
 // A terminal that cannot place its cursor is told so on standard error before anything is sent
-// to it or its modes touched.
-TEST(TerminalType, DumbCannotShowTheGame) {
+// to it or its modes touched. TERM is shown as printable text: its control bytes would act on
+// the terminal that shows the line, and a backslash in it could pass for one of them.
+struct Unplaceable {
+    const char* name;
+    std::string term;
+    bool entryOfItsOwn;  // an entry without cursor addressing, in a folder TERMINFO names
+    const char* shown;
+};
+void PrintTo(const Unplaceable& u, std::ostream* os) { *os << u.name; }
+
+const Unplaceable unplaceables[] = {
+    {"Dumb", "dumb", false, "dumb"},
+    {"ControlBytesInItsName",
+     "plain\x1b]0;owned\x07\x9b"
+     "2J\x7f",
+     true, "plain\\x1b]0;owned\\x07\\x9b2J\\x7f"},
+    {"BackslashInItsName", "plain\\x1b", true, "plain\\\\x1b"},
+};
+
+class CannotShowTheGame : public ::testing::TestWithParam<Unplaceable> {};
+
+TEST_P(CannotShowTheGame, SaysSoWithTheTypeInPrintableForm) {
+    const Unplaceable& u = GetParam();
     Launch launch = gameLaunch(goldClock());
-    launch.env.push_back("TERM=dumb");
+    launch.env.push_back("TERM=" + u.term);
     launch.errorsToPipe = true;
+    char folder[] = "/tmp/dotgold-terminfo-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    if (u.entryOfItsOwn) {
+        // tic takes no control byte in a name: its entry is put where the type's name finds it.
+        const std::string source = std::string(folder) + "/plain.src";
+        std::ofstream(source) << "plain|a terminal of the tests that cannot place its cursor,\n"
+                                 "\tam, cols#80,\n";
+        ASSERT_EQ(system(("tic -o " + std::string(folder) + " " + source).c_str()), 0);
+        const std::filesystem::path entry = std::filesystem::path(folder) / "p" / u.term;
+        std::filesystem::copy_file(std::filesystem::path(folder) / "p" / "plain", entry);
+        launch.env.push_back(std::string("TERMINFO=") + folder);
+    }
     PtySession run(launch);
     ASSERT_TRUE(run.start()) << run.why();
     ASSERT_TRUE(run.waitExit()) << run.why();
+    std::filesystem::remove_all(folder);
     EXPECT_EQ(run.describeStatus(), "exit 1");
-    EXPECT_EQ(run.errors(), "dotgold: this terminal (TERM=dumb) cannot show the game\n");
+    EXPECT_EQ(run.errors(),
+              std::string("dotgold: this terminal (TERM=") + u.shown + ") cannot show the game\n");
     EXPECT_EQ(run.transcript(), "");
     EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, CannotShowTheGame, ::testing::ValuesIn(unplaceables),
+                         [](const ::testing::TestParamInfo<Unplaceable>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // In a C locale, on an 8-bit terminal: no byte of 128 or more in a whole game, the player as
 // @, the burst's shades as DEC Special Graphics' checkerboard, and the screen cleared of it.

@@ -111,6 +111,7 @@ bool PtyProcess::spawn(const std::string& program, std::vector<std::string> argv
         if (setup.stdinFd >= 0) dup2(setup.stdinFd, STDIN_FILENO);
         if (setup.stdoutFd >= 0) dup2(setup.stdoutFd, STDOUT_FILENO);
         if (setup.stderrFd >= 0) dup2(setup.stderrFd, STDERR_FILENO);
+        for (int fd : setup.closed) close(fd);
         execve(program.c_str(), args.data(), envp.data());
         int error = errno;
         ssize_t ignored = write(execFailure[1], &error, sizeof error);

@@ -37,6 +37,7 @@ struct ChildSetup {
     int stdinFd = -1;          // standard input elsewhere than the pty
     int stdoutFd = -1;         // standard output elsewhere than the pty
     int stderrFd = -1;         // standard error elsewhere than the pty
+    std::vector<int> closed;   // descriptors closed, whatever they were set to above
     // False: a session with no controlling terminal at all; the pty, already open, does not
     // become one (its standard streams stay on it unless sent elsewhere).
     bool controllingTerminal = true;

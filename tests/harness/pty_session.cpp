@@ -10,12 +10,17 @@
 
 #include <sstream>
 
+#include "east_asian_width.h"
 #include "environment.h"
 #include "waiting_for_input.h"
 
 PtySession::PtySession(Launch launch)
     : launch_(std::move(launch)),
-      screen_(new VtermScreen(launch_.cols, launch_.rows, launch_.utf8)) {}
+      screen_(new VtermScreen(launch_.cols, launch_.rows, launch_.utf8)) {
+    screen_->reportAmbiguousWide(launch_.answers == Answers::wide);
+    // Unicode's list read now, not while the program waits for the answer.
+    if (launch_.answers == Answers::wide) (void)ambiguousEastAsianWidth(0);
+}
 
 PtySession::~PtySession() {
     // A job the program started leads a process group of its own: it goes too.
@@ -53,6 +58,7 @@ bool PtySession::start() {
     ChildSetup setup;
     setup.ignored = launch_.ignored;
     setup.blocked = launch_.blocked;
+    setup.closed = launch_.closed;
     setup.controllingTerminal = launch_.controllingTerminal;
     // The ends the child gets, closed here once it has them.
     std::vector<int> childsEnds;
@@ -61,6 +67,7 @@ bool PtySession::start() {
     case Output::otherTerminal:
         if (!openTerminal(launch_.cols, launch_.rows, &outMaster_, &outSlave_, &error_))
             return false;
+        if (launch_.otherTerminalModes) tcsetattr(outSlave_, TCSANOW, &*launch_.otherTerminalModes);
         setup.stdoutFd = outSlave_;
         break;
     case Output::terminalAt:
@@ -159,6 +166,11 @@ void PtySession::hangUp() {
     proc_.closeMaster();
 }
 
+void PtySession::holdOutput(bool held) {
+    drain();
+    tcflow(outSlave_ >= 0 ? outSlave_ : proc_.slave(), held ? TCOOFF : TCOON);
+}
+
 void PtySession::closePipe() {
     if (pipeRead_ >= 0) close(pipeRead_);
     pipeRead_ = -1;
@@ -182,7 +194,29 @@ bool PtySession::drain() {
         readAvailable(pipeRead_, [this](const char* bytes, size_t n) { piped_.append(bytes, n); });
     any |= readAvailable(errorsRead_,
                          [this](const char* bytes, size_t n) { errors_.append(bytes, n); });
+    answer();
     return any;
+}
+
+// The terminal the picture is read back through answers on its own line: the key pty, or the
+// other terminal, which the program does not read. Sent as typed keys are, so that the program
+// is idle only once it has read them; sending drains, and what that answers is sent after.
+void PtySession::answer() {
+    answersToSend_ += screen_->takeAnswers();
+    if (launch_.answers == Answers::none) answersToSend_.clear();
+    if (answering_) return;
+    answering_ = true;
+    while (!answersToSend_.empty()) {
+        std::string answers;
+        answers.swap(answersToSend_);
+        if (outMaster_ >= 0) {
+            ssize_t ignored = write(outMaster_, answers.data(), answers.size());
+            (void)ignored;
+        } else {
+            send(answers);
+        }
+    }
+    answering_ = false;
 }
 
 bool PtySession::reap() {

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,14 @@ const milliseconds patience{20000};
 // which the runner does not read: its screen() and transcript() stay empty.
 enum class Output { terminal, file, pipe, otherTerminal, devNull, terminalAt };
 
+// What the terminal the picture is read back through answers when the program asks it where
+// its cursor is (ESC [ 6 n), as a real terminal answers within a few milliseconds: the
+// cursor's place on its screen (libvterm's own answer), where characters of ambiguous East
+// Asian width take one cell (narrow) or, as a CJK terminal draws them, two (wide). none: it
+// never answers, as a terminal that does not know the question, or where the test answers
+// itself.
+enum class Answers { narrow, wide, none };
+
 struct Launch {
     std::vector<std::string> argv;  // argv[0] is the program's path
     std::vector<std::string> env;   // "NAME=value", added to or replacing this environment
@@ -60,7 +69,11 @@ struct Launch {
     // (vterm_screen.h), for a program in a locale that is not UTF-8.
     bool utf8 = true;
     Output output = Output::terminal;
+    Answers answers = Answers::narrow;
     std::string outputTerminal;  // Output::terminalAt: the device's path, such as "/dev/pts/3"
+    // Output::otherTerminal: the modes that terminal has when the program starts (a fresh
+    // pty's, unless given).
+    std::optional<termios> otherTerminalModes;
     bool inputFromNull = false;  // standard input /dev/null instead of the terminal
     bool errorsToPipe = false;   // standard error a pipe, read into errors()
     // False: the program runs in a session with no controlling terminal, its standard streams
@@ -68,6 +81,7 @@ struct Launch {
     bool controllingTerminal = true;
     std::vector<int> blocked;  // signals blocked when the program starts
     std::vector<int> ignored;  // signals ignored when the program starts
+    std::vector<int> closed;   // standard streams (0, 1, 2) closed when the program starts
     // The program under test is the one child of the process started (a job of job_host), not
     // that process itself: waitIdle() watches it, found from every process's parent in /proc.
     bool programIsOnlyChild = false;
@@ -98,6 +112,10 @@ public:
     void resize(int cols, int rows);
     // The terminal goes away: the pty's master side is closed.
     void hangUp();
+    // The terminal stops taking the program's output, as a frozen emulator or a stalled link
+    // does (a write that would wait, waits), or takes it again: the pty's output stopped or
+    // started (tcflow).
+    void holdOutput(bool held);
     // Output::pipe: the reader goes away.
     void closePipe();
 
@@ -158,8 +176,11 @@ public:
     std::string why() const;
 
 private:
-    // Reads whatever the program has written so far; true if anything came.
+    // Reads whatever the program has written so far, and answers what it asked; true if anything
+    // came.
     bool drain();
+    // The terminal's answers to what the program asked, sent to it.
+    void answer();
     // Reaps the program if it has ended.
     bool reap();
     bool inputTaken();
@@ -192,6 +213,8 @@ private:
     Clock::time_point firstOutputAt_{};
     std::unique_ptr<VtermScreen> screen_;
     std::string transcript_;
+    std::string answersToSend_;
+    bool answering_ = false;
     termios modesBefore_{};
     termios keyModesBefore_{};
     std::string error_;

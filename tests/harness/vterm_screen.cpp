@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include "control_sequence.h"
+#include "east_asian_width.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ VtermScreen::VtermScreen(int cols, int rows, bool utf8) : cols_(cols), rows_(row
         return onTermProp((int)prop, value, user);
     };
     vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_output_set_callback(vt_, onOutput, this);
     vterm_screen_reset(screen_, 1);
 }
 
@@ -86,6 +88,32 @@ int VtermScreen::onTermProp(int prop, void* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE)
         static_cast<VtermScreen*>(user)->cursorVisible_ = static_cast<VTermValue*>(value)->boolean;
     return 1;
+}
+
+// Called as the question is read: the screen is as it stands when the terminal answers.
+void VtermScreen::onOutput(const char* bytes, size_t count, void* user) {
+    VtermScreen& self = *static_cast<VtermScreen*>(user);
+    std::string answer(bytes, count);
+    self.answers_ += self.reportAmbiguousWide_ ? self.reportedWide(answer) : answer;
+}
+
+std::string VtermScreen::reportedWide(const std::string& report) const {
+    ControlSequence cpr;
+    size_t at = 0;
+    if (!readControlSequence(report, at, &cpr) || cpr.final != 'R' || cpr.privateMarker ||
+        cpr.parameters.size() != 2)
+        return report;
+    const int row = cpr.parameters[0], column = cpr.parameters[1];
+    int wide = 0;
+    for (int x = 0; x < column - 1 && x < cols_; ++x)
+        wide += ambiguousEastAsianWidth(codePoint(x, row - 1));
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column + wide) + "R";
+}
+
+std::string VtermScreen::takeAnswers() {
+    std::string answers;
+    answers.swap(answers_);
+    return answers;
 }
 
 void VtermScreen::feed(const char* bytes, size_t count) { vterm_input_write(vt_, bytes, count); }

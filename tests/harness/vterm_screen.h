@@ -1,5 +1,6 @@
 // A real terminal emulator (libvterm) that the tests feed the program's output to, and read the
-// screen back from: characters, console colours and the cursor.
+// screen back from: characters, console colours and the cursor; and what the terminal answers
+// when it is asked something (where its cursor is), as a real one answers.
 #ifndef DOTGOLD_TEST_VTERM_SCREEN_H
 #define DOTGOLD_TEST_VTERM_SCREEN_H
 
@@ -51,14 +52,28 @@ public:
     int penBackground() const;
     bool cursorVisible() const { return cursorVisible_; }
 
+    // What the terminal has answered since the last call, to what the bytes fed to it asked
+    // (ESC [ 6 n: where its cursor is; ESC [ c: what it is), for the program that asked.
+    std::string takeAnswers();
+    // The terminal counts each character of ambiguous East Asian width two cells in its cursor
+    // reports, as a terminal that draws them wide (a CJK one) reports its cursor after them.
+    // libvterm draws them in one cell, and the screen read back still shows them so.
+    void reportAmbiguousWide(bool wide) { reportAmbiguousWide_ = wide; }
+
 private:
     static int onTermProp(int prop, void* value, void* user);
+    static void onOutput(const char* bytes, size_t count, void* user);
+    // A cursor report of the terminal's own, as a terminal that draws ambiguous-width
+    // characters wide would give it.
+    std::string reportedWide(const std::string& report) const;
 
     VTerm* vt_;
     VTermScreen* screen_;
     int cols_;
     int rows_;
     bool cursorVisible_ = true;
+    bool reportAmbiguousWide_ = false;
+    std::string answers_;
 };
 
 // The UTF-8 form of one code point.

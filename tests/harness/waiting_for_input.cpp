@@ -11,6 +11,22 @@
 
 namespace {
 
+// The system call a thread (taskDir is its /proc directory) is asleep in ('S': not running,
+// not stopped, not in an uninterruptible wait), with its six arguments. False when it is not
+// asleep in one, or left it meanwhile ("running").
+struct Call {
+    long number = -1;
+    unsigned long long arg[6] = {0, 0, 0, 0, 0, 0};
+};
+bool asleepIn(const std::string& taskDir, Call* call) {
+    std::vector<std::string> stat = statFields(taskDir + "/stat");
+    if (stat.empty() || stat[0] != "S") return false;
+    std::istringstream text(readFile(taskDir + "/syscall"));
+    text >> call->number;
+    for (auto& a : call->arg) text >> std::hex >> a;
+    return (bool)text;
+}
+
 // A thread (taskDir is its /proc directory) asleep in a system call that only input, another
 // thread or a signal ends. Of the calls that wait for a file, those with no time limit: read and
 // readv block until bytes come; poll, ppoll, select, pselect6, epoll_wait and epoll_pwait when
@@ -19,17 +35,10 @@ namespace {
 // A timed wait is not one: the thread wakes by itself, as the game does for the key decoder's
 // pause after a lone ESC, and `sleep` does.
 bool asleepForGood(const std::string& taskDir) {
-    // Asleep ('S'): not running, not stopped, not in an uninterruptible wait.
-    std::vector<std::string> stat = statFields(taskDir + "/stat");
-    if (stat.empty() || stat[0] != "S") return false;
-    // The call's number and its six arguments; "running" for a thread that left it meanwhile.
-    std::istringstream text(readFile(taskDir + "/syscall"));
-    long number = -1;
-    unsigned long long arg[6] = {0, 0, 0, 0, 0, 0};
-    text >> number;
-    for (auto& a : arg) text >> std::hex >> a;
-    if (!text) return false;
-    switch (number) {
+    Call call;
+    if (!asleepIn(taskDir, &call)) return false;
+    const unsigned long long* arg = call.arg;
+    switch (call.number) {
     case SYS_read:
     case SYS_readv: return true;
     case SYS_poll: return (int)arg[2] < 0;
@@ -47,6 +56,12 @@ bool asleepForGood(const std::string& taskDir) {
 }
 
 }  // namespace
+
+bool waitsToWrite(pid_t pid) {
+    Call call;
+    return asleepIn(procPath(pid, "task/" + std::to_string(pid)), &call) &&
+           (call.number == SYS_write || call.number == SYS_writev);
+}
 
 // Every thread, not the main one alone: a program may have others (a library's helpers, a
 // tool's), and one at work while the main one waits may be about to write: a screen read then

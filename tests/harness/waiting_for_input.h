@@ -10,4 +10,8 @@
 // until input comes (or a signal). False for a process that has gone.
 bool waitsForInput(pid_t pid);
 
+// Its main thread sleeps in a write that the file takes no more of for now (a terminal that
+// reads none of what it is sent, say). False for a process that has gone.
+bool waitsToWrite(pid_t pid);
+
 #endif

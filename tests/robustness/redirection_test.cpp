@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -98,14 +99,85 @@ INSTANTIATE_TEST_SUITE_P(
                                  keys::escape}),
     [](const ::testing::TestParamInfo<ReaderGone>& info) { return std::string(info.param.name); });
 
+// Standard streams closed when the game starts are /dev/null while it plays, so that no file
+// of its own takes one of their numbers. A closed standard output is output to /dev/null:
+// nothing is drawn, the keys are still read, Escape ends the game with status 0 and the
+// terminal is as it was.
+struct ClosedStreams {
+    const char* name;
+    std::vector<int> closed;
+    bool drawn;  // standard output is open: the game is drawn on the terminal
+};
+
+void PrintTo(const ClosedStreams& c, std::ostream* os) { *os << c.name; }
+
+class StreamsClosed : public ::testing::TestWithParam<ClosedStreams> {};
+
+TEST_P(StreamsClosed, AreDevNullAndAClosedOutputDrawsNothing) {
+    const ClosedStreams& c = GetParam();
+    // The real clock: a frozen one's library, preloaded, would open a file of its own first.
+    Launch l = gameLaunch();
+    l.closed = c.closed;
+    PtySession run(l);
+    ASSERT_TRUE(run.start()) << run.error();
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    for (int fd : c.closed) {
+        char target[256] = "";
+        ssize_t n = readlink(procPath(run.pid(), "fd/" + std::to_string(fd)).c_str(), target,
+                             sizeof target - 1);
+        EXPECT_EQ(std::string(target, n > 0 ? (size_t)n : 0), "/dev/null") << "descriptor " << fd;
+    }
+    if (c.drawn) {
+        EXPECT_EQ(run.screen().text(0, 1, 14), "Have gold == 0") << run.why();
+    } else {
+        EXPECT_EQ(run.transcript(), "") << "drawn on the terminal";
+    }
+    run.send(keys::right + keys::enter + keys::escape);
+    ASSERT_TRUE(run.waitExit()) << run.why();
+    EXPECT_EQ(run.describeStatus(), "exit 0");
+    if (!c.drawn) {
+        EXPECT_EQ(run.transcript(), "") << "written to the terminal";
+    }
+    EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, StreamsClosed,
+    ::testing::Values(ClosedStreams{"Output", {STDOUT_FILENO}, false},
+                      ClosedStreams{"OutputAndError", {STDOUT_FILENO, STDERR_FILENO}, false},
+                      ClosedStreams{
+                          "AllThree", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, false},
+                      ClosedStreams{"Input", {STDIN_FILENO}, true}),
+    [](const ::testing::TestParamInfo<ClosedStreams>& info) {
+        return std::string(info.param.name);
+    });
+
 // Standard input is not where keys come from; standard output a terminal other than the one
-// the keys come from gets the picture, and both terminals get their modes back.
+// the keys come from gets the picture, and both terminals get their modes back. Another
+// terminal is that even where it is in the very modes the game gives the key terminal already
+// (the same terminal would show the key terminal's change of modes, and this one has not
+// changed).
 struct Streams {
     const char* name;
     const char* what;
     bool inputFromNull;
     Output output;
+    bool outputInKeyModes;  // the other terminal in the modes the game gives the key terminal
 };
+
+// The modes the game gives the key terminal while its picture goes to another terminal, as a
+// game run shows them.
+termios keyModesWithPictureElsewhere() {
+    Launch l = gameLaunch(quietClock());
+    l.output = Output::otherTerminal;
+    PtySession run(l);
+    termios modes{};
+    EXPECT_TRUE(run.start() && run.waitIdle()) << run.why();
+    modes = run.keyModesNow();
+    run.send(keys::escape);
+    EXPECT_TRUE(run.waitExit()) << run.why();
+    return modes;
+}
 
 void PrintTo(const Streams& s, std::ostream* os) { *os << s.what; }
 
@@ -117,6 +189,7 @@ TEST_P(KeysAndPicture, TheKeysComeFromTheControllingTerminalThePictureGoesToStan
     Launch l = gameLaunch(quietClock());
     l.inputFromNull = GetParam().inputFromNull;
     l.output = GetParam().output;
+    if (GetParam().outputInKeyModes) l.otherTerminalModes = keyModesWithPictureElsewhere();
     PtySession run(l);
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitIdle()) << run.why();
@@ -133,13 +206,17 @@ TEST_P(KeysAndPicture, TheKeysComeFromTheControllingTerminalThePictureGoesToStan
     EXPECT_EQ(modesDifference(run.modesBefore(), run.modesNow()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, KeysAndPicture,
-                         ::testing::Values(Streams{"InputFromDevNull", "standard input /dev/null",
-                                                   true, Output::terminal},
-                                           Streams{"OutputToAnotherTerminal",
-                                                   "standard output another terminal", false,
-                                                   Output::otherTerminal}),
-                         streamsName);
+INSTANTIATE_TEST_SUITE_P(
+    Streams, KeysAndPicture,
+    ::testing::Values(
+        Streams{"InputFromDevNull", "standard input /dev/null", true, Output::terminal, false},
+        Streams{"OutputToAnotherTerminal", "standard output another terminal", false,
+                Output::otherTerminal, false},
+        Streams{"OutputToAnotherTerminalInTheKeyModes",
+                "standard output another terminal, already in the modes the game gives the key "
+                "terminal",
+                false, Output::otherTerminal, true}),
+    streamsName);
 
 // The program started in a session of its own with no controlling terminal, its standard error
 // a pipe.

@@ -4,6 +4,7 @@
 // terminal its picture goes to. The refusals are made by a library of the tests' own,
 // preloaded (refusing_terminal.cpp).
 #include <errno.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
 
@@ -16,20 +17,25 @@
 
 namespace {
 
-Launch refusingLaunch(const char* refused) {
+Launch refusingLaunch(const std::string& refused) {
     Launch l = gameLaunch();
     l.env.push_back(appendedTo("LD_PRELOAD", REFUSING_TERMINAL));
     // A sanitizer build wants its runtime loaded first; the preloaded library is.
     l.env.push_back(appendedTo("ASAN_OPTIONS", "verify_asan_link_order=0"));
-    l.env.push_back(std::string("REFUSE=") + refused);
+    l.env.push_back("REFUSE=" + refused);
     return l;
 }
 
 struct Refusal {
     const char* name;
-    const char* refused;  // REFUSE, for the preloaded library
+    std::string refused;  // REFUSE, for the preloaded library
     std::string said;     // standard error, whole
 };
+
+// A handler refused for this signal alone.
+std::string handlerOf(int signalNumber) { return "sigaction:" + std::to_string(signalNumber); }
+const std::string signalsRefused =
+    std::string("dotgold: cannot handle the terminal's signals: ") + strerror(EINVAL) + "\n";
 
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.refused; }
 
@@ -54,13 +60,30 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ModesRefused", "tcsetattr",
                 std::string("dotgold: cannot set the terminal's modes: ") + strerror(EIO) + "\n"},
         Refusal{"RawModeNotTaken", "raw", "dotgold: cannot set the terminal's modes\n"},
-        Refusal{"SignalHandlersRefused", "sigaction",
-                std::string("dotgold: cannot handle the terminal's signals: ") + strerror(EINVAL) +
-                    "\n"},
+        Refusal{"SignalHandlersRefused", "sigaction", signalsRefused},
+        // One of each kind of handler: an ending signal's, a crash's, the suspend key's, and
+        // those of a continue and of a new size.
+        Refusal{"EndingSignalHandlerRefused", handlerOf(SIGUSR1), signalsRefused},
+        Refusal{"CrashHandlerRefused", handlerOf(SIGSEGV), signalsRefused},
+        Refusal{"SuspendHandlerRefused", handlerOf(SIGTSTP), signalsRefused},
+        Refusal{"ContinueHandlerRefused", handlerOf(SIGCONT), signalsRefused},
+        Refusal{"ResizeHandlerRefused", handlerOf(SIGWINCH), signalsRefused},
         Refusal{"PipeFlagsRefused", "fcntl",
                 std::string("dotgold: cannot set up the signal wake-up pipe: ") + strerror(EINVAL) +
                     "\n"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// A real-time signal whose handler is refused is one the runtime keeps for itself, as
+// valgrind keeps SIGRTMAX: it is passed over, and the game plays.
+TEST(RefusedRealTimeHandler, IsPassedOver) {
+    PtySession run(refusingLaunch(handlerOf(SIGRTMAX)));
+    ASSERT_TRUE(run.start()) << run.error();
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    run.send(keys::escape);
+    ASSERT_TRUE(run.waitExit()) << run.why();
+    EXPECT_EQ(run.describeStatus(), "exit 0");
+    EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
+}
 
 // Standard output and the keys' /dev/tty are one terminal, whatever session it reports: raw
 // mode stays on it (an arrow moves at once, Enter comes as 13 and lists the dots), with no

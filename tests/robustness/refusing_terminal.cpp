@@ -4,6 +4,7 @@
 //   raw        a change of modes "succeeds" but the terminal keeps line mode and echo, as
 //              tcsetattr may report when it took only some of what it was given;
 //   sigaction  installing a signal handler fails (EINVAL); asking for one still works;
+//   sigaction:N  the same, for signal number N alone;
 //   fcntl      setting a descriptor's status flags fails (EINVAL);
 //   tcgetsid   nothing is refused, but every terminal says it belongs to another session, as
 //              under qemu-user, where the session number comes back wrong.
@@ -46,9 +47,16 @@ extern "C" int tcsetattr(int fd, int when, const termios* modes) {
     return real(fd, when, modes);
 }
 
+// REFUSE names this signal's handler: sigaction, or sigaction:N for signal N.
+bool handlerRefused(int signalNumber) {
+    const char* asked = getenv("REFUSE");
+    if (!asked || strncmp(asked, "sigaction", 9) != 0) return false;
+    return asked[9] == 0 || (asked[9] == ':' && atoi(asked + 10) == signalNumber);
+}
+
 extern "C" int sigaction(int signalNumber, const struct sigaction* action, struct sigaction* old) {
     static auto real = next<int (*)(int, const struct sigaction*, struct sigaction*)>("sigaction");
-    if (action && refused("sigaction")) {
+    if (action && handlerRefused(signalNumber)) {
         errno = EINVAL;
         return -1;
     }

@@ -23,6 +23,17 @@ Launch gameAsJob(time_t frozenAt) {
     return l;
 }
 
+::testing::AssertionResult jobPlaying(PtySession& run, pid_t* game) {
+    if (!run.start()) return ::testing::AssertionFailure() << run.error();
+    if (!run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "Have gold == 0"; }) ||
+        !run.waitIdle())
+        return ::testing::AssertionFailure() << run.why();
+    *game = run.programUnderTest();
+    if (*game <= 0 || *game == run.pid())
+        return ::testing::AssertionFailure() << "no game apart from job_host: " << *game;
+    return ::testing::AssertionSuccess();
+}
+
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }

@@ -4,9 +4,12 @@
 #ifndef DOTGOLD_ROBUSTNESS_RUNS_H
 #define DOTGOLD_ROBUSTNESS_RUNS_H
 
+#include <sys/types.h>
 #include <time.h>
 
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "game_launch.h"
 #include "pty_session.h"
@@ -20,6 +23,9 @@ time_t quietClock();
 // The game as a job under a shell's job control (job_host), its clock frozen at frozenAt; the
 // runs watch the game, job_host's one child.
 Launch gameAsJob(time_t frozenAt);
+// Starts a run of gameAsJob and waits until the game plays: its first screen drawn, waiting
+// for a key. *game: the game's pid, job_host's one child.
+::testing::AssertionResult jobPlaying(PtySession& run, pid_t* game);
 
 // The bytes that show the cursor, as the program's last ones must be on every way out.
 const std::string showCursor = "\x1b[?25h";

@@ -36,14 +36,8 @@ class SuspendedGame : public ::testing::TestWithParam<Stop> {};
 TEST_P(SuspendedGame, StoppedTheShellHasItsTerminalContinuedTheGameIsWholeAgain) {
     const Stop& stop = GetParam();
     PtySession run(gameAsJob(quietClock()));
-    ASSERT_TRUE(run.start()) << run.error();
-    ASSERT_TRUE(run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "Have gold == 0"; }))
-        << run.why();
-    ASSERT_TRUE(run.waitIdle()) << run.why();
-    // The game, job_host's one child.
-    pid_t game = run.programUnderTest();
-    ASSERT_GT(game, 0);
-    ASSERT_NE(game, run.pid());
+    pid_t game = -1;
+    ASSERT_TRUE(jobPlaying(run, &game));
     termios raw = run.keyModesNow();
     Picture picture = Picture::of(run.screen());
 

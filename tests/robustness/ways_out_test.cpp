@@ -3,11 +3,20 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "frozen_clock.h"
 #include "picture.h"
+#include "placements.h"
+#include "proc_files.h"
 #include "runs.h"
+#include "terminal_keys.h"
+#include "waiting_for_input.h"
+#include "walks.h"
 
 namespace {
 
@@ -51,16 +60,135 @@ TEST_P(WayOutOfTheGame, GivesTheTerminalBackAndEndsAsItShould) {
     EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "default/default");
 }
 
+// Every signal whose own action ends a process, but SIGKILL and SIGSTOP: those typed, and
+// those sent by others (a CPU-time limit's SIGXCPU, a timer's SIGALRM, a user's SIGUSR1), of
+// the real-time ones the first two, the last two and one between.
+const int realTimeMiddle = (SIGRTMIN + SIGRTMAX) / 2;
+const WayOut waysOut[] = {
+    {"Escape", "\x1b", 0, 0},
+    {"CtrlCTyped", "\x03", 0, SIGINT},
+    {"CtrlBackslashTyped", "\x1c", 0, SIGQUIT},
+    {"SIGINT", nullptr, SIGINT, SIGINT},
+    {"SIGTERM", nullptr, SIGTERM, SIGTERM},
+    {"SIGHUP", nullptr, SIGHUP, SIGHUP},
+    {"SIGQUIT", nullptr, SIGQUIT, SIGQUIT},
+    {"SIGPIPE", nullptr, SIGPIPE, SIGPIPE},
+    {"SIGALRM", nullptr, SIGALRM, SIGALRM},
+    {"SIGUSR1", nullptr, SIGUSR1, SIGUSR1},
+    {"SIGUSR2", nullptr, SIGUSR2, SIGUSR2},
+    {"SIGVTALRM", nullptr, SIGVTALRM, SIGVTALRM},
+    {"SIGPROF", nullptr, SIGPROF, SIGPROF},
+    {"SIGXCPU", nullptr, SIGXCPU, SIGXCPU},
+    {"SIGXFSZ", nullptr, SIGXFSZ, SIGXFSZ},
+    {"SIGIO", nullptr, SIGIO, SIGIO},
+    {"SIGPWR", nullptr, SIGPWR, SIGPWR},
+    {"SIGSTKFLT", nullptr, SIGSTKFLT, SIGSTKFLT},
+    {"SIGSEGV", nullptr, SIGSEGV, SIGSEGV},
+    {"SIGABRT", nullptr, SIGABRT, SIGABRT},
+    {"SIGBUS", nullptr, SIGBUS, SIGBUS},
+    {"SIGFPE", nullptr, SIGFPE, SIGFPE},
+    {"SIGILL", nullptr, SIGILL, SIGILL},
+    {"SIGTRAP", nullptr, SIGTRAP, SIGTRAP},
+    {"SIGSYS", nullptr, SIGSYS, SIGSYS},
+    {"SIGRTMIN", nullptr, SIGRTMIN, SIGRTMIN},
+    {"SIGRTMINPlus1", nullptr, SIGRTMIN + 1, SIGRTMIN + 1},
+    {"SIGRTBetween", nullptr, realTimeMiddle, realTimeMiddle},
+    {"SIGRTMAXMinus1", nullptr, SIGRTMAX - 1, SIGRTMAX - 1},
+    {"SIGRTMAX", nullptr, SIGRTMAX, SIGRTMAX},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, WayOutOfTheGame, ::testing::ValuesIn(waysOut),
+                         [](const ::testing::TestParamInfo<WayOut>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A terminal that takes no output (a frozen emulator, a stalled link: its output stopped) holds
+// no way out up: the signal ends the game, of that signal, with the key terminal's modes
+// back, whether the game waits for a key or is in the middle of a frame the terminal does not
+// take. The hand-back cannot reach such a terminal; it is tried for a moment, then given up.
+struct Stalled {
+    const char* name;
+    bool midFrame;      // an arrow typed first, whose frame the terminal does not take
+    const char* typed;  // the signal's key, or nullptr
+    int sent;           // a signal sent with kill(), or 0
+    int diesOf;
+};
+
+void PrintTo(const Stalled& s, std::ostream* os) { *os << s.name; }
+
+class OutputStopped : public ::testing::TestWithParam<Stalled> {};
+
+TEST_P(OutputStopped, TheSignalStillEndsTheGameWithTheModesBack) {
+    const Stalled& c = GetParam();
+    PtySession run(gameLaunch(quietClock()));
+    ASSERT_TRUE(run.start()) << run.error();
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    run.holdOutput(true);
+    if (c.midFrame) {
+        // Idle again once the arrow is read and its frame waits for the terminal.
+        run.send(keys::right);
+        ASSERT_TRUE(run.waitIdle()) << run.why();
+    }
+    const auto signalled = PtySession::Clock::now();
+    if (c.typed) run.send(c.typed, false);
+    if (c.sent) kill(run.pid(), c.sent);
+    const bool ended = run.waitExit();
+    const auto endedAfter =
+        std::chrono::duration_cast<std::chrono::milliseconds>(PtySession::Clock::now() - signalled);
+    run.holdOutput(false);
+    ASSERT_TRUE(ended) << run.why();
+    EXPECT_TRUE(WIFSIGNALED(run.waitStatus()) && WTERMSIG(run.waitStatus()) == c.diesOf)
+        << run.describeStatus() << ", not " << strsignal(c.diesOf);
+    EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
+    // For the record (the XML report): how long the way out took, the terminal taking nothing.
+    RecordProperty("ended_after_ms", (int)endedAfter.count());
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Ways, WayOutOfTheGame,
-    ::testing::Values(
-        WayOut{"Escape", "\x1b", 0, 0}, WayOut{"CtrlCTyped", "\x03", 0, SIGINT},
-        WayOut{"CtrlBackslashTyped", "\x1c", 0, SIGQUIT}, WayOut{"SIGINT", nullptr, SIGINT, SIGINT},
-        WayOut{"SIGTERM", nullptr, SIGTERM, SIGTERM}, WayOut{"SIGHUP", nullptr, SIGHUP, SIGHUP},
-        WayOut{"SIGQUIT", nullptr, SIGQUIT, SIGQUIT}, WayOut{"SIGSEGV", nullptr, SIGSEGV, SIGSEGV},
-        WayOut{"SIGABRT", nullptr, SIGABRT, SIGABRT}, WayOut{"SIGBUS", nullptr, SIGBUS, SIGBUS},
-        WayOut{"SIGFPE", nullptr, SIGFPE, SIGFPE}, WayOut{"SIGILL", nullptr, SIGILL, SIGILL}),
-    [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.name); });
+    Signals, OutputStopped,
+    ::testing::Values(Stalled{"SigtermWaitingForAKey", false, nullptr, SIGTERM, SIGTERM},
+                      Stalled{"SigtermMidFrame", true, nullptr, SIGTERM, SIGTERM},
+                      Stalled{"SighupMidFrame", true, nullptr, SIGHUP, SIGHUP},
+                      Stalled{"CtrlCMidFrame", true, "\x03", 0, SIGINT},
+                      Stalled{"Sigusr1MidFrame", true, nullptr, SIGUSR1, SIGUSR1},
+                      Stalled{"SigsegvMidFrame", true, nullptr, SIGSEGV, SIGSEGV}),
+    [](const ::testing::TestParamInfo<Stalled>& info) { return std::string(info.param.name); });
+
+// A terminal that reads none of a frame larger than it holds (the gold's burst) leaves the game
+// asleep in the write itself: the signal cuts it short and ends the game. What the terminal
+// holds back of the frame is thrown away, so that the hand-back is the last it gets.
+TEST(WaysOut, ASignalEndsAWriteTheTerminalDoesNotRead) {
+    const auto clock = findClock(
+        [](const Placements& f) {
+            return allApart(f) && walkIsClear(f, startCell, f.gold, {f.gold});
+        },
+        searchFrom, searchSpan);
+    ASSERT_TRUE(clock);
+    PtySession run(gameLaunch(*clock));
+    ASSERT_TRUE(run.start()) << run.error();
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    spoilCursorAndColours(run.screen());
+    // Not read from here on, until the game has ended.
+    run.send(walkBytes(startCell, placementsAt(*clock).gold));
+    const auto deadline = PtySession::Clock::now() + patience;
+    while (!waitsToWrite(run.pid()) && PtySession::Clock::now() < deadline) usleep(1000);
+    ASSERT_TRUE(waitsToWrite(run.pid())) << "the game did not wait in a write";
+    kill(run.pid(), SIGTERM);
+    // Ended (a zombie, not yet reaped) with nothing of its output read yet.
+    auto ended = [&] {
+        std::vector<std::string> stat = statFields(procPath(run.pid(), "stat"));
+        return !stat.empty() && stat[0] == "Z";
+    };
+    while (!ended() && PtySession::Clock::now() < deadline) usleep(1000);
+    ASSERT_TRUE(ended()) << "the game did not end";
+    ASSERT_TRUE(run.waitExit()) << run.why();
+    EXPECT_TRUE(WIFSIGNALED(run.waitStatus()) && WTERMSIG(run.waitStatus()) == SIGTERM)
+        << run.describeStatus();
+    EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
+    EXPECT_TRUE(endsWith(run.transcript(), showCursor));
+    EXPECT_TRUE(run.screen().cursorVisible());
+    EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "default/default");
+}
 
 // Whoever starts the game with a signal ignored (nohup, a shell running it in the background,
 // a shell without job control) keeps it ignored: those keys and signals leave the game playing.
@@ -69,14 +197,8 @@ TEST(WaysOut, SignalsIgnoredAtTheStartStayIgnored) {
     Launch l = gameAsJob(quietClock());
     l.ignored = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
     PtySession run(l);
-    ASSERT_TRUE(run.start()) << run.error();
-    ASSERT_TRUE(run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "Have gold == 0"; }))
-        << run.why();
-    ASSERT_TRUE(run.waitIdle()) << run.why();
-    // The game, job_host's one child.
-    pid_t game = run.programUnderTest();
-    ASSERT_GT(game, 0);
-    ASSERT_NE(game, run.pid());
+    pid_t game = -1;
+    ASSERT_TRUE(jobPlaying(run, &game));
     const Picture before = Picture::of(run.screen());
     // The terminal turns these keys into signals and passes nothing on to the game.
     run.send("\x03\x1c\x1a", false);

@@ -64,7 +64,10 @@ TEST(AmbiguousWideXterm, BurstKeepsToItsCellsAndColours) {
     run.xterm.reset(new XtermWindow(run.display, run.folder.path(), setup));
     ASSERT_TRUE(run.xterm->start()) << run.xterm->error();
     ASSERT_TRUE(run.relay.open(run.xterm->terminal())) << run.relay.error();
-    run.game.reset(new PtySession(gameLaunch(clock)));
+    // xterm answers, through the relay: the game's own pty does not.
+    Launch launch = gameLaunch(clock);
+    launch.answers = Answers::none;
+    run.game.reset(new PtySession(launch));
     ASSERT_TRUE(run.game->start()) << run.game->why();
     const CellGrid& grid = run.xterm->grid();
 

@@ -95,6 +95,8 @@ const Case cases[] = {
     {"NarrowAnswerOnTheTopRow", {at(1, "\x1b[1;2R")}, false, {}, 1},
     {"WideAnswerOnTheTopRow", {at(1, "\x1b[1;3R")}, true, {}, 1},
     {"NoAnswer", {}, false, {}, console_host::ambiguousWidthWaitMs},
+    // A terminal over a network answers within its round trip: a slow link's still counts.
+    {"AnswerAfterAHundredMilliseconds", {at(100, "\x1b[7;3R")}, true, {}, 100},
     {"AnswerInPieces", {at(1, "\x1b["), at(3, "12;"), at(4, "3"), at(9, "R")}, true, {}, 9},
     {"KeysBeforeAndAfter",
      {at(1, "a"), at(2, "\x1b[A"), at(3, "\x1b[5;3Rb\r")},

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include "cp437.h"
+#include "east_asian_width.h"
 
 namespace {
 
@@ -19,44 +17,20 @@ uint32_t codePointOf(const console_host::Utf8Glyph& g) {
     return (b[0] & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu);
 }
 
-// Unicode's East Asian Width of each code point it lists, from Debian's unicode-data; empty
-// where the file is not installed.
-const char* const eastAsianWidthFile = "/usr/share/unicode/EastAsianWidth.txt";
-std::map<uint32_t, std::string> readEastAsianWidths() {
-    std::map<uint32_t, std::string> widths;
-    std::ifstream file(eastAsianWidthFile);
-    std::string line;
-    while (std::getline(file, line)) {
-        line = line.substr(0, line.find('#'));
-        size_t semicolon = line.find(';');
-        if (semicolon == std::string::npos) continue;
-        std::string range = line.substr(0, semicolon);
-        std::istringstream width(line.substr(semicolon + 1));
-        std::string w;
-        width >> w;
-        size_t dots = range.find("..");
-        uint32_t first = (uint32_t)std::stoul(range.substr(0, dots), nullptr, 16);
-        uint32_t last = dots == std::string::npos
-                            ? first
-                            : (uint32_t)std::stoul(range.substr(dots + 2), nullptr, 16);
-        for (uint32_t cp = first; cp <= last; ++cp) widths[cp] = w;
-    }
-    return widths;
-}
-
 struct Known {
     uint8_t ch;
     bool ambiguous;
     uint32_t singleWidth;  // what a terminal that draws them wide is sent
 };
-// The game's own glyphs, a shade of each kind, lines, letters and signs: ☺ and ░ are not
-// ambiguous, ▓ and the lines are.
+// The game's own glyphs, a shade of each kind, lines, letters and signs (≥ and ≤ as > and <):
+// ☺ and ░ are not ambiguous, ▓ and the lines are.
 const Known known[] = {
     {0x01, false, 0x263A}, {0xB2, true, 0x2591},  {0xB1, true, 0x2591}, {0xB0, false, 0x2591},
     {0xDB, true, '#'},     {0xDE, false, 0x2590}, {0xC4, true, '-'},    {0xB3, true, '|'},
     {0xC5, true, '+'},     {0xC9, true, '+'},     {0xE0, true, 'a'},    {0xE6, false, 0x00B5},
     {0x81, true, 'u'},     {0x84, false, 0x00E4}, {0x18, true, '^'},    {0xF8, true, 'o'},
     {0xF9, false, 0x2219}, {'*', false, '*'},     {'=', false, '='},    {0x04, false, 0x2666},
+    {0xF2, true, '>'},     {0xF3, true, '<'},
 };
 
 TEST(AmbiguousWidth, KnownGlyphsAndWhatStandsForThem) {
@@ -85,17 +59,17 @@ TEST(AmbiguousWidth, EveryGlyphHasOneOfSingleWidth) {
 
 // The table against Unicode's own list, where Debian's unicode-data has it installed.
 TEST(AmbiguousWidth, AgreesWithUnicodesList) {
-    std::map<uint32_t, std::string> widths = readEastAsianWidths();
-    if (widths.empty()) GTEST_SKIP() << eastAsianWidthFile << " is not here (Debian: unicode-data)";
+    if (!eastAsianWidthsListed())
+        GTEST_SKIP() << eastAsianWidthFile << " is not here (Debian: unicode-data)";
     int ambiguous = 0;
     for (int ch = 0; ch < 256; ++ch) {
         uint32_t glyph = console_host::cp437ToUnicode((uint8_t)ch);
-        bool listedA = widths.count(glyph) && widths[glyph] == "A";
+        bool listedA = ambiguousEastAsianWidth(glyph);
         ambiguous += listedA;
         EXPECT_EQ(console_host::ambiguousWidth(glyph), listedA)
             << "character " << ch << std::hex << ", U+" << glyph;
         uint32_t single = codePointOf(console_host::cp437SingleWidthUtf8((uint8_t)ch));
-        EXPECT_NE(widths.count(single) ? widths[single] : "", "A")
+        EXPECT_NE(eastAsianWidthOf(single), "A")
             << "what stands for character " << ch << std::hex << ", U+" << single;
     }
     EXPECT_GT(ambiguous, 0) << "nothing of width A read from " << eastAsianWidthFile;

@@ -1,7 +1,8 @@
 // The rectangle copies of the Windows console functions on the host's own screen buffer, with
-// the results Windows gives: the region first cut to what the caller's array holds from its
-// origin and reported back so even where the call then fails, the cells copied exactly the
-// ones of the region reported, each to or from its own element of the array.
+// the results Windows gives, each region of the table read and written: a read reports the
+// region cut to what the caller's array holds from its origin, even where it then fails; a
+// write that cannot be made leaves the region as the caller gave it; the cells copied are
+// exactly the ones of the region reported, each to or from its own element of the array.
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <windows.h>
@@ -17,15 +18,21 @@ namespace {
 enum class Direction { read, write };
 enum class Handle { console, redirected, stray };
 
+// What a call gives back: its result and the region it reports.
+struct Outcome {
+    BOOL result;
+    SMALL_RECT reported;
+};
+
+// One region asked of a handle with an array, read and written.
 struct RegionCase {
     const char* name;
-    Direction direction;
     Handle handle;
     COORD size;
     COORD origin;
     SMALL_RECT asked;
-    BOOL result;
-    SMALL_RECT reported;
+    Outcome read;
+    Outcome write;
 };
 
 void PrintTo(const RegionCase& c, std::ostream* os) { *os << c.name; }
@@ -58,10 +65,10 @@ bool inRegion(const SMALL_RECT& r, int x, int y) {
     return x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom;
 }
 
-class Regions : public ::testing::TestWithParam<RegionCase> {};
-
-TEST_P(Regions, GiveWindowsResultsAndCopyTheCellsReported) {
-    const RegionCase& c = GetParam();
+// The call in one direction: its result and region as the case says, and the cells copied
+// exactly those of the region reported, each to or from its own element.
+void checkCopy(const RegionCase& c, Direction direction) {
+    const Outcome& want = direction == Direction::read ? c.read : c.write;
     HANDLE handle = handleOf(c.handle);
     console_host::ScreenBuffer& b = freshConsole(80, 25);
     for (int y = 0; y < b.height(); ++y)
@@ -71,14 +78,14 @@ TEST_P(Regions, GiveWindowsResultsAndCopyTheCellsReported) {
     for (size_t i = 0; i < cells.size(); ++i) cells[i] = arrayElement(i);
 
     SMALL_RECT region = c.asked;
-    BOOL result = c.direction == Direction::read
+    BOOL result = direction == Direction::read
                       ? ReadConsoleOutputA(handle, cells.data(), c.size, c.origin, &region)
                       : WriteConsoleOutputA(handle, cells.data(), c.size, c.origin, &region);
-    EXPECT_EQ(result, c.result);
-    EXPECT_EQ(region.Left, c.reported.Left);
-    EXPECT_EQ(region.Top, c.reported.Top);
-    EXPECT_EQ(region.Right, c.reported.Right);
-    EXPECT_EQ(region.Bottom, c.reported.Bottom);
+    EXPECT_EQ(result, want.result);
+    EXPECT_EQ(region.Left, want.reported.Left);
+    EXPECT_EQ(region.Top, want.reported.Top);
+    EXPECT_EQ(region.Right, want.reported.Right);
+    EXPECT_EQ(region.Bottom, want.reported.Bottom);
 
     // The cells copied: those of the region reported on success, none on failure. Cell (x, y)
     // pairs with the element as far from the origin as the cell is from the asked corner.
@@ -87,27 +94,27 @@ TEST_P(Regions, GiveWindowsResultsAndCopyTheCellsReported) {
     for (int y = 0; y < b.height(); ++y)
         for (int x = 0; x < b.width(); ++x) {
             long long ex = c.origin.X + (x - c.asked.Left), ey = c.origin.Y + (y - c.asked.Top);
-            bool paired = copied && inRegion(c.reported, x, y) && ex >= 0 && ey >= 0 &&
+            bool paired = copied && inRegion(want.reported, x, y) && ex >= 0 && ey >= 0 &&
                           ex < c.size.X && ey < c.size.Y;
             size_t element = paired ? (size_t)(ey * c.size.X + ex) : 0;
-            if (c.direction == Direction::write) {
-                console_host::Cell want = bufferCell(x, y);
+            if (direction == Direction::write) {
+                console_host::Cell expected = bufferCell(x, y);
                 if (paired)
-                    want = console_host::Cell{(uint8_t)cells[element].Char.AsciiChar, 0,
-                                              cells[element].Attributes};
-                if (b.at(x, y) != want && wrong++ < 5)
+                    expected = console_host::Cell{(uint8_t)cells[element].Char.AsciiChar, 0,
+                                                  cells[element].Attributes};
+                if (b.at(x, y) != expected && wrong++ < 5)
                     ADD_FAILURE() << "cell (" << x << ", " << y << ")";
             } else if (paired) {
-                console_host::Cell want = bufferCell(x, y);
-                if (((uint8_t)cells[element].Char.AsciiChar != want.ch ||
-                     cells[element].Attributes != want.attr) &&
+                console_host::Cell expected = bufferCell(x, y);
+                if (((uint8_t)cells[element].Char.AsciiChar != expected.ch ||
+                     cells[element].Attributes != expected.attr) &&
                     wrong++ < 5)
                     ADD_FAILURE() << "element " << element << " for cell (" << x << ", " << y
                                   << ")";
                 cells[element] = arrayElement(element);  // read: checked, and put back
             }
         }
-    if (c.direction == Direction::read)
+    if (direction == Direction::read)
         for (size_t i = 0; i < cells.size(); ++i)
             if ((cells[i].Char.AsciiChar != arrayElement(i).Char.AsciiChar ||
                  cells[i].Attributes != arrayElement(i).Attributes) &&
@@ -117,106 +124,66 @@ TEST_P(Regions, GiveWindowsResultsAndCopyTheCellsReported) {
     EXPECT_EQ(wrong, 0);
 }
 
-const Direction R = Direction::read;
-const Direction W = Direction::write;
-const Handle console = Handle::console;
+class Regions : public ::testing::TestWithParam<RegionCase> {};
 
+TEST_P(Regions, GiveWindowsResultsAndCopyTheCellsReported) {
+    {
+        SCOPED_TRACE("ReadConsoleOutputA");
+        checkCopy(GetParam(), Direction::read);
+    }
+    {
+        SCOPED_TRACE("WriteConsoleOutputA");
+        checkCopy(GetParam(), Direction::write);
+    }
+}
+
+const Handle C = Handle::console;
+const Handle redirected = Handle::redirected;
+const Handle stray = Handle::stray;
+const BOOL T = TRUE;
+const BOOL F = FALSE;
+
+// Each region with what a read and a write of it give back.
 const RegionCase regionCases[] = {
-    {"ReadInside", R, console, {23, 17}, {2, 3}, {10, 7, 15, 11}, TRUE, {10, 7, 15, 11}},
-    {"ReadPartlyOutsideBuffer",
-     R,
-     console,
-     {80, 25},
-     {0, 0},
-     {75, 20, 90, 30},
-     TRUE,
-     {75, 20, 79, 24}},
-    {"ReadLeftOfAndAboveBuffer", R, console, {80, 25}, {0, 0}, {-5, -3, 2, 2}, TRUE, {0, 0, 2, 2}},
-    {"ReadCutToArray", R, console, {6, 17}, {2, 3}, {10, 7, 15, 11}, TRUE, {10, 7, 13, 11}},
-    {"ReadOriginInLastElement",
-     R,
-     console,
-     {23, 17},
-     {22, 16},
-     {10, 7, 15, 11},
-     TRUE,
-     {10, 7, 10, 7}},
-    {"ReadWhollyOutsideBuffer",
-     R,
-     console,
-     {23, 17},
-     {2, 3},
-     {200, 7, 211, 8},
-     FALSE,
-     {200, 7, 211, 8}},
-    {"ReadInverted", R, console, {23, 17}, {2, 3}, {15, 7, 10, 11}, FALSE, {15, 7, 10, 11}},
-    // Windows reports an origin outside the array as an empty region: its bottom above its top.
-    {"ReadOriginOutsideArray", R, console, {23, 3}, {2, 3}, {10, 7, 15, 11}, FALSE, {10, 7, 15, 6}},
-    {"ReadEmptyArray", R, console, {0, 0}, {0, 0}, {10, 7, 15, 11}, FALSE, {10, 7, 15, 6}},
+    // clang-format off
+    // name, handle                     size      origin    asked
+    //   read                        write
+    {"Inside", C,                       {23, 17}, {2, 3},   {10, 7, 15, 11},
+         {T, {10, 7, 15, 11}},       {T, {10, 7, 15, 11}}},
+    {"PartlyOutsideBuffer", C,          {80, 25}, {0, 0},   {75, 20, 90, 30},
+         {T, {75, 20, 79, 24}},      {T, {75, 20, 79, 24}}},
+    {"LeftOfAndAboveBuffer", C,         {80, 25}, {0, 0},   {-5, -3, 2, 2},
+         {T, {0, 0, 2, 2}},          {T, {0, 0, 2, 2}}},
+    {"CutToArray", C,                   {6, 17},  {2, 3},   {10, 7, 15, 11},
+         {T, {10, 7, 13, 11}},       {T, {10, 7, 13, 11}}},
+    {"OriginInLastElement", C,          {23, 17}, {22, 16}, {10, 7, 15, 11},
+         {T, {10, 7, 10, 7}},        {T, {10, 7, 10, 7}}},
+    // Nothing of the region is in the buffer: a read fails, a write has written all there was.
+    {"WhollyRightOfBuffer", C,          {23, 17}, {2, 3},   {200, 7, 211, 8},
+         {F, {200, 7, 211, 8}},      {T, {200, 7, 211, 8}}},
+    {"WhollyBelowBuffer", C,            {23, 17}, {2, 3},   {10, 30, 15, 31},
+         {F, {10, 30, 15, 31}},      {T, {10, 30, 15, 31}}},
+    // An inverted region fails; a read reports it cut to the array, a write as it was given.
+    {"InvertedLeftAndRight", C,         {23, 17}, {2, 3},   {15, 7, 10, 11},
+         {F, {15, 7, 10, 11}},       {F, {15, 7, 10, 11}}},
+    {"InvertedTopAndBottom", C,         {23, 17}, {2, 3},   {10, 11, 15, 7},
+         {F, {10, 11, 15, 7}},       {F, {10, 11, 15, 7}}},
+    {"InvertedBottomPastBuffer", C,     {80, 25}, {0, 0},   {15, 7, 10, 40},
+         {F, {15, 7, 10, 31}},       {F, {15, 7, 10, 40}}},
+    // An origin outside the array fails: a read reports an empty region (its bottom above its
+    // top), a write the region as it was given.
+    {"OriginXPastArray", C,             {6, 17},  {6, 3},   {10, 7, 15, 11},
+         {F, {10, 7, 15, 6}},        {F, {10, 7, 15, 11}}},
+    {"OriginYPastArray", C,             {23, 3},  {2, 3},   {10, 7, 15, 11},
+         {F, {10, 7, 15, 6}},        {F, {10, 7, 15, 11}}},
+    {"EmptyArray", C,                   {0, 0},   {0, 0},   {10, 7, 15, 11},
+         {F, {10, 7, 15, 6}},        {F, {10, 7, 15, 11}}},
     // A handle that is not the console fails, but only once the region is cut to the array.
-    {"ReadRedirectedOutput",
-     R,
-     Handle::redirected,
-     {6, 17},
-     {2, 3},
-     {10, 7, 15, 11},
-     FALSE,
-     {10, 7, 13, 11}},
-    {"ReadStrayHandle", R, Handle::stray, {6, 17}, {2, 3}, {10, 7, 15, 11}, FALSE, {10, 7, 13, 11}},
-
-    {"WriteInside", W, console, {23, 17}, {2, 3}, {10, 7, 15, 11}, TRUE, {10, 7, 15, 11}},
-    {"WritePartlyOutsideBuffer",
-     W,
-     console,
-     {80, 25},
-     {0, 0},
-     {75, 20, 90, 30},
-     TRUE,
-     {75, 20, 79, 24}},
-    {"WriteLeftOfAndAboveBuffer", W, console, {80, 25}, {0, 0}, {-5, -3, 2, 2}, TRUE, {0, 0, 2, 2}},
-    {"WriteCutToArray", W, console, {6, 17}, {2, 3}, {10, 7, 15, 11}, TRUE, {10, 7, 13, 11}},
-    // Nothing of the region is in the buffer: nothing to write, and the write has succeeded.
-    {"WriteWhollyRightOfBuffer",
-     W,
-     console,
-     {23, 17},
-     {2, 3},
-     {200, 7, 211, 8},
-     TRUE,
-     {200, 7, 211, 8}},
-    {"WriteWhollyBelowBuffer",
-     W,
-     console,
-     {23, 17},
-     {2, 3},
-     {10, 30, 15, 31},
-     TRUE,
-     {10, 30, 15, 31}},
-    {"WriteInverted", W, console, {23, 17}, {2, 3}, {10, 11, 15, 7}, FALSE, {10, 11, 15, 7}},
-    {"WriteOriginOutsideArray",
-     W,
-     console,
-     {23, 3},
-     {2, 3},
-     {10, 7, 15, 11},
-     FALSE,
-     {10, 7, 15, 6}},
-    {"WriteRedirectedOutput",
-     W,
-     Handle::redirected,
-     {6, 17},
-     {2, 3},
-     {10, 7, 15, 11},
-     FALSE,
-     {10, 7, 13, 11}},
-    {"WriteStrayHandle",
-     W,
-     Handle::stray,
-     {6, 17},
-     {2, 3},
-     {10, 7, 15, 11},
-     FALSE,
-     {10, 7, 13, 11}},
+    {"RedirectedOutput", redirected,    {6, 17},  {2, 3},   {10, 7, 15, 11},
+         {F, {10, 7, 13, 11}},       {F, {10, 7, 13, 11}}},
+    {"StrayHandle", stray,              {6, 17},  {2, 3},   {10, 7, 15, 11},
+         {F, {10, 7, 13, 11}},       {F, {10, 7, 13, 11}}},
+    // clang-format on
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Regions, ::testing::ValuesIn(regionCases),

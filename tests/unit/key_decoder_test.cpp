@@ -244,6 +244,30 @@ const Case droppedSequences[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Dropped, KeyDecoderCase, testing::ValuesIn(droppedSequences), caseName);
 
+// A terminal's strings are one input each, whatever they hold, and give no key; the key after
+// one is its own. The first five are what terminals send: a colour, their name and version, a
+// graphics acknowledgement, a title with a carriage return in it, and ESC inside a string.
+// The longest string's text, one byte short of the longest, for its BEL.
+const std::string longestText(console_host::longestTerminalString - 1, 'M');
+const Case strings[] = {
+    {"OscColourEndedBySt", "\033]10;rgb:MMMM/HHHH/PPPP\033\\x", false, {'x'}},
+    {"DcsVersionEndedBySt", "\033P>|XTerm(MPH)\033\\x", false, {'x'}},
+    {"ApcGraphicsEndedBySt", "\033_Gi=1;OK\033\\x", false, {'x'}},
+    {"OscTitleWithReturnEndedByBel", "\033]0;a\rb\x07x", false, {'x'}},
+    {"DcsWithEscapesInside", "\033Pfoo\033\033bar\033\\x", false, {'x'}},
+    {"PmEndedBySt", "\033^KM\033\\x", false, {'x'}},
+    {"SosEndedByBel", "\033XPK\x07x", false, {'x'}},
+    {"SequencesInside", "\033P\033[A\033OB\r\033\\\033[D", false, {X, 'K'}},
+    // The string's text is UTF-8: 0x9C there is part of a character, not an 8-bit ST.
+    {"Utf8Inside", "\033]0;\xc4\x9c\xe2\x9c\x93\x07x", false, {'x'}},
+    {"StringsInARow", "\033]1;a\x07\033]2;b\033\\\033Pc\033\\x", false, {'x'}},
+    {"AsLongAsTheLongestTaken", "\033]" + longestText + "\x07x", false, {'x'}},
+    {"LongerThanTheLongestDropped", "\033]" + longestText + "M\rx", false, {13, 'x'}},
+    {"NeverEnded", "\033]0;no end", true, {}},
+    {"NeverEndedButForItsEscape", "\033Pabc\033", true, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Strings, KeyDecoderCase, testing::ValuesIn(strings), caseName);
+
 const Case escapes[] = {
     {"LoneEscape", "\033", true, {27}},
     {"EscapeEscape", "\033\033", true, {27, 27}},
@@ -321,6 +345,8 @@ const ReportCase reports[] = {
     {"KeysAround", "a\033[A\033[24;80R\rb", {'a', X, 'H', 13, 'b'}, 24, 80},
     {"OnlyTheFirst", "\033[5;3R\033[1;2R", {F, 61}, 5, 3},
     {"PrivateFormIsNotIt", "\033[?5;3R", {}, 0, 0},
+    // F3 with its number alone has no column: a key, not the answer.
+    {"F3WithItsNumberIsNotIt", "\033[1R\033[7;2R", {F, 61}, 7, 2},
     {"NoneCame", "\033[1;2A\033[3~", {X, 'H', X, 'S'}, 0, 0},
 };
 
@@ -394,7 +420,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PausedCase{"CutShortCsiThenItsFinal", {"\033[", "A"}, {'A'}},
                     PausedCase{"CutShortParametersThenTheRest", {"\033[1;", "5A"}, {'5', 'A'}},
                     PausedCase{"CutShortSs3ThenItsFinal", {"\033O", "A"}, {'A'}},
-                    PausedCase{"PauseWithNothingBegun", {"a", "b"}, {'a', 'b'}}),
+                    PausedCase{"PauseWithNothingBegun", {"a", "b"}, {'a', 'b'}},
+                    // Alt+] or Alt+P, then a key typed after a pause.
+                    PausedCase{"StringCutShortThenAKey", {"\033]0;tit", "x"}, {'x'}},
+                    PausedCase{"AltPThenAKey", {"\033P", "\033[C"}, {X, 'M'}}),
     [](const testing::TestParamInfo<PausedCase>& info) { return std::string(info.param.name); });
 
 // A key whose codes do not all fit in the queue is dropped whole; what fits still goes in.
@@ -499,11 +528,12 @@ std::string checkStep(const std::string& input, size_t at, bool pause, const Cod
 TEST(KeyDecoder, RandomInputGivesOnlyWholeKnownKeys) {
     // Pieces that make sequences, begun, whole and broken, among random bytes.
     const std::vector<std::string> pieces = {
-        "\033", "\033[", "\033O",    "\033[1;", "[",  "O",    "1",
-        "2",    "3",     "5",        ";",       "~",  "A",    "B",
-        "C",    "D",     "H",        "M",       "P",  "a",    "^",
-        "$",    "<",     "?",        " ",       "\r", "\x7f", std::string(1, '\0'),
-        "\xc3", "\xa9",  "\xe2\x96", "\xce\xb1"};
+        "\033", "\033[", "\033O",    "\033[1;",  "[",     "O",     "1",
+        "2",    "3",     "5",        ";",        "~",     "A",     "B",
+        "C",    "D",     "H",        "M",        "P",     "a",     "^",
+        "$",    "<",     "?",        " ",        "\r",    "\x7f",  std::string(1, '\0'),
+        "\xc3", "\xa9",  "\xe2\x96", "\xce\xb1", "\033]", "\033P", "\033\\",
+        "\x07"};
     std::mt19937 random(20240601);
     std::string input;
     while (input.size() < 200000) {

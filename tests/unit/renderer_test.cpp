@@ -696,6 +696,10 @@ TEST(RendererBytes, ShortFormsOfMovesAndErases) {
              c.buffer.setCursor(1, 4);
          },
          "\x1b[4;80Hab"},
+        // Four line feeds or ESC [ 5 H: at the same cost, the absolute move, which puts the
+        // cursor right whatever the terminal did with the cells before it.
+        {"on a tie in bytes, the absolute move", [](Console& c) { c.buffer.setCursor(0, 0); },
+         [](Console& c) { c.text(0, 4, 7, "T"); }, "\x1b[5HT"},
         {"row 1 left out of an absolute move", [](Console& c) { c.buffer.setCursor(0, 10); },
          [](Console& c) { c.text(49, 0, 7, "S"); }, "\x1b[;50HS"},
         {"a blanked row tail is erased", [](Console& c) { c.text(0, 0, 7, "hello world"); },

@@ -113,8 +113,17 @@ const EntryCase entryCases[] = {
     // Names of even and of odd length: the numbers start on an even byte either way.
     {"OddNames", compiled(named(withAbilities(1, 88, 0), "ab")), true, {true, 88, true}},
     {"EvenNames", compiled(named(withAbilities(1, 88, 0), "abc")), true, {true, 88, true}},
-    // cup's place past the end of the strings is no string.
+    // cup's place past the end of the strings is no string, from the first byte after them;
+    // the strings' last character is one.
     {"CupPastTheStrings", compiled(withAbilities(1, 8, 200)), true, {false, 8, true}},
+    {"CupJustPastTheStrings",
+     compiled(withAbilities(1, 8, (int)Layout().table.size() + 1)),
+     true,
+     {false, 8, true}},
+    {"CupOnTheStringsLastCharacter",
+     compiled(withAbilities(1, 8, (int)Layout().table.size() - 1)),
+     true,
+     {true, 8, true}},
     {"NoMagic", withMagic(compiled(withAbilities(1, 256, 0)), 0x0a23), false, {}},
     {"SwappedMagic", withMagic(compiled(withAbilities(1, 256, 0)), 0x1a01), false, {}},
     {"NegativeCount", withField(compiled(withAbilities(1, 256, 0)), 3, -1), false, {}},
