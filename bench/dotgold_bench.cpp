@@ -18,8 +18,8 @@
 // LD_PRELOAD) cannot have its clock frozen by libfaketime: it plays the key script at the real
 // clock (real_clock.h), each run started in a second whose field takes the script, and the
 // instructions of its frames are not counted (a run under callgrind would meet a field of its
-// own). --real-clock runs any program so. The README's
-// figures are those of the frozen clock: --update-readme and --check-readme refuse the real one.
+// own). --real-clock runs any program so. The README's figures are those of the frozen clock:
+// --update-readme and --check-readme refuse the real one.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -106,7 +106,7 @@ std::string today() {
 // nullopt when libfaketime freezes it. A file that is not an ELF program this reads (a script
 // that runs the game, say) is given the frozen clock: its first screen shows whether that took.
 std::optional<std::string> whyRealClock(const Options& o) {
-    if (o.realClock) return "--real-clock";
+    if (o.realClock) return "--real-clock asks for it";
     if (namesProgramInterpreter(readFile(o.game)) == false)
         return "the program names no program interpreter (linked statically), so libfaketime, a "
                "preloaded library, cannot reach its clock";
