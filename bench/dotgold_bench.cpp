@@ -4,7 +4,7 @@
 // memory and the start-up against a trivial program.
 //
 //   dotgold_bench [--update-readme | --check-readme] [--keep] [--runs N] [--game PATH] [--trivial
-//   PATH]
+//   PATH] [--real-clock]
 //
 // Prints the figures. --update-readme also writes them into README.md between its markers.
 // --check-readme runs the key script once (and one timed start of each program, no callgrind)
@@ -13,6 +13,13 @@
 // nothing when they agree and writes no file: what ctest's bench_smoke runs. --keep: the
 // callgrind profiles stay in the work directory.
 // --runs: timed starts of each program (300). Exit status 1 when a run or the check fails.
+//
+// A program that names no program interpreter (linked statically: no dynamic loader, so no
+// LD_PRELOAD) cannot have its clock frozen by libfaketime: it plays the key script at the real
+// clock (real_clock.h), each run started in a second whose field takes the script, and the
+// instructions of its frames are not counted (a run under callgrind would meet a field of its
+// own). --real-clock runs any program so. The README's figures are those of the frozen clock:
+// --update-readme and --check-readme refuse the real one.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,6 +39,8 @@
 #include "key_script.h"
 #include "measure.h"
 #include "proc_files.h"
+#include "program_interpreter.h"
+#include "real_clock.h"
 #include "replay.h"
 #include "report.h"
 #include "terminal_keys.h"
@@ -48,6 +57,7 @@ struct Options {
     bool update = false;
     bool check = false;
     bool keep = false;
+    bool realClock = false;
     int runs = 300;
     std::string game = builtGame;
     std::string trivial = TRIVIAL_PROGRAM;
@@ -64,6 +74,8 @@ bool parseOptions(int argc, char** argv, Options* o) {
             o->check = true;
         else if (a == "--keep")
             o->keep = true;
+        else if (a == "--real-clock")
+            o->realClock = true;
         else if (a == "--runs" && hasValue)
             o->runs = std::max(1, atoi(argv[++i]));
         else if (a == "--game" && hasValue)
@@ -88,6 +100,84 @@ std::string today() {
     char text[32];
     strftime(text, sizeof text, "%Y-%m-%d", &utc);
     return text;
+}
+
+// Why the program's clock cannot be frozen, so that it plays the key script at the real clock;
+// nullopt when libfaketime freezes it. A file that is not an ELF program this reads (a script
+// that runs the game, say) is given the frozen clock: its first screen shows whether that took.
+std::optional<std::string> whyRealClock(const Options& o) {
+    if (o.realClock) return "--real-clock asks for it";
+    if (namesProgramInterpreter(readFile(o.game)) == false)
+        return "the program names no program interpreter (linked statically), so libfaketime, a "
+               "preloaded library, cannot reach its clock";
+    return std::nullopt;
+}
+
+Launch scriptLaunch(const Options& o, std::optional<time_t> frozenAt, bool utf8) {
+    Launch launch = gameLaunch(frozenAt, o.game);
+    if (!utf8) {
+        // No UTF-8: the glyphs in ASCII and DEC Special Graphics.
+        launch.env.push_back("LC_ALL=C");
+        launch.utf8 = false;
+    }
+    return launch;
+}
+
+// How many times a run of the key script at the real clock is started, each in the next second
+// whose field takes the script, before the benchmark gives up.
+const int realClockStarts = 5;
+
+// One run of the key script, its first screen checked to be that of the script's field. At the
+// frozen clock (starts null), the frozen script. At the real clock, the script of the first
+// second ahead whose field takes it, the program started just after that second begins; where
+// it laid out another field all the same (it read the clock in the next second: a loaded
+// machine), again in the next such second, a few times at most.
+bool playScript(const Options& o, const KeyScript& frozen, RealClockStarts* starts, bool utf8,
+                KeyScript* script, Played* played, std::string* error) {
+    if (!starts) {
+        *script = frozen;
+        if (play(scriptLaunch(o, frozen.clock, utf8), frozen.keys, played, error, frozen.field))
+            return true;
+        if (played->otherField)
+            *error += "\nlibfaketime did not freeze the program's clock at " +
+                      fakeTimeString(frozen.clock) + ": --real-clock runs it at the real one";
+        return false;
+    }
+    std::optional<time_t> tried;
+    for (int i = 0; i < realClockStarts; ++i) {
+        std::optional<KeyScript> ahead = scriptAhead(time(nullptr), tried);
+        if (!ahead) {
+            *error = "no second of the next day has a field the key script fits";
+            return false;
+        }
+        tried = ahead->clock;
+        const std::string second = fakeTimeString(ahead->clock) + " UTC";
+        std::optional<double> into = waitForSecond(ahead->clock);
+        ++starts->starts;
+        error->clear();
+        if (into &&
+            play(scriptLaunch(o, std::nullopt, utf8), ahead->keys, played, error, ahead->field)) {
+            starts->millisInto.push_back(*into);
+            *script = *ahead;
+            return true;
+        }
+        if (into && !played->otherField) return false;
+        ++starts->slipped;
+        if (into)
+            fprintf(stderr,
+                    "dotgold_bench: started %.1f ms into %s, the program laid out the field of "
+                    "another second; ",
+                    *into, second.c_str());
+        else
+            fprintf(stderr, "dotgold_bench: %s was over when the wait for it ended; ",
+                    second.c_str());
+        fprintf(stderr, "trying the next second whose field takes the key script\n");
+    }
+    *error = std::to_string(realClockStarts) +
+             " starts at the real clock, each in a second whose field takes the key script, and "
+             "none laid out that field; the last: " +
+             (error->empty() ? "its second was over when the wait ended" : *error);
+    return false;
 }
 
 // The frames of the key script with their bounds; the screens replayed from their bytes, on a
@@ -190,34 +280,42 @@ bool startInstructions(const Options& o, const std::string& work, Figures* f, st
     return true;
 }
 
-bool measurePeaks(const Options& o, const KeyScript& script, long firstPeak, Figures* f,
+bool measurePeaks(const Options& o, const KeyScript& frozen, long firstPeak, Figures* f,
                   std::string* error) {
+    RealClockStarts* starts = f->realClock ? &*f->realClock : nullptr;
+    const int repeats = o.check ? 1 : 9;
+    // The whole key script; its first run was the UTF-8 table's.
+    Runs whole{starts ? "dotgold, the whole key script (real clock)"
+                      : "dotgold, the whole key script (clock frozen by libfaketime)",
+               {(double)firstPeak}};
+    while ((int)whole.values.size() < repeats) {
+        KeyScript script;
+        Played played;
+        if (!playScript(o, frozen, starts, true, &script, &played, error)) return false;
+        whole.values.push_back((double)played.peakKb);
+    }
+    f->peakMemoryKb.push_back(whole);
+    if (o.check) return true;
     struct MemoryRun {
         const char* what;
         Launch launch;
         std::vector<ScriptKey> keys;
     };
-    const MemoryRun memoryRuns[] = {
-        {"dotgold, the whole key script (clock frozen by libfaketime)",
-         gameLaunch(script.clock, o.game), script.keys},
+    const MemoryRun fieldFree[] = {
         {"dotgold, moves, Enter and Escape (no libfaketime)", gameLaunch(std::nullopt, o.game),
          fieldFreeKeys()},
         {"trivial C++ program: one frame, one key",
          gameLaunch(std::nullopt, o.trivial),
          {{FrameKind::exit, keys::escape}}},
     };
-    const int repeats = o.check ? 1 : 9;
-    for (const MemoryRun& m : memoryRuns) {
+    for (const MemoryRun& m : fieldFree) {
         Runs runs{m.what, {}};
-        // The key script's own run is the first of the first row.
-        if (f->peakMemoryKb.empty()) runs.values.push_back((double)firstPeak);
         while ((int)runs.values.size() < repeats) {
             Played played;
             if (!play(m.launch, m.keys, &played, error)) return false;
             runs.values.push_back((double)played.peakKb);
         }
         f->peakMemoryKb.push_back(runs);
-        if (o.check) break;
     }
     return true;
 }
@@ -252,33 +350,38 @@ bool measureEscapes(const Options& o, Figures* f, std::string* error) {
 }
 
 int runBenchmark(const Options& o, const std::string& work) {
-    std::optional<KeyScript> script = benchmarkScript(searchFrom, searchSpan);
-    if (!script) return fail("key script", "no clock value gives a field the script fits");
+    std::optional<KeyScript> frozen = benchmarkScript(searchFrom, searchSpan);
+    if (!frozen) return fail("key script", "no clock value gives a field the script fits");
     Figures f;
     f.when = today();
     f.cores = (int)sysconf(_SC_NPROCESSORS_ONLN);
-    f.script = *script;
+    if (std::optional<std::string> why = whyRealClock(o)) {
+        if (o.check || o.update)
+            return fail("real clock", "the README's figures are those of the clock frozen at " +
+                                          fakeTimeString(frozen->clock) + ", and " + *why);
+        f.realClock = RealClockStarts{*why, 0, 0, {}};
+    }
+    RealClockStarts* starts = f.realClock ? &*f.realClock : nullptr;
 
     std::string error;
     Played played;
-    if (!play(gameLaunch(script->clock, o.game), script->keys, &played, &error))
+    if (!playScript(o, *frozen, starts, true, &f.script, &played, &error))
         return fail("key script run", error);
-    if (!frameRows(*script, played, true, &f.frames, &error)) return fail("lower bound", error);
-    // The same keys in a C locale: no UTF-8, the glyphs in ASCII and DEC Special Graphics.
-    Launch eightBit = gameLaunch(script->clock, o.game);
-    eightBit.env.push_back("LC_ALL=C");
-    eightBit.utf8 = false;
+    if (!frameRows(f.script, played, true, &f.frames, &error)) return fail("lower bound", error);
+    // The same in a C locale: no UTF-8, the glyphs in ASCII and DEC Special Graphics.
     Played playedEightBit;
-    if (!play(eightBit, script->keys, &playedEightBit, &error))
+    if (!playScript(o, *frozen, starts, false, &f.scriptEightBit, &playedEightBit, &error))
         return fail("key script run in a C locale", error);
-    if (!frameRows(*script, playedEightBit, false, &f.framesEightBit, &error))
+    if (!frameRows(f.scriptEightBit, playedEightBit, false, &f.framesEightBit, &error))
         return fail("lower bound in a C locale", error);
     if (!o.check) {
-        if (!countInstructions(o, *script, work, &f.frames, &error))
+        // At the real clock a run under callgrind is a start of its own, in a second of its
+        // own: another field, another walk, not the frames of the tables.
+        if (!starts && !countInstructions(o, f.script, work, &f.frames, &error))
             return fail("callgrind run", error);
         if (!startInstructions(o, work, &f, &error)) return fail("callgrind start-up", error);
     }
-    if (!measurePeaks(o, *script, played.peakKb, &f, &error)) return fail("peak memory", error);
+    if (!measurePeaks(o, *frozen, played.peakKb, &f, &error)) return fail("peak memory", error);
     if (!measureStartups(o, &f, &error)) return fail("start-up", error);
     if (!measureEscapes(o, &f, &error)) return fail("Escape", error);
 
@@ -318,7 +421,7 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, &o)) {
         fprintf(stderr,
                 "usage: %s [--update-readme | --check-readme] [--keep] [--runs N] [--game PATH] "
-                "[--trivial PATH]\n",
+                "[--trivial PATH] [--real-clock]\n",
                 argv[0]);
         return 2;
     }

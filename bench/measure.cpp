@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "frozen_clock.h"
+#include "game_screens.h"
 #include "proc_files.h"
 #include "terminal_keys.h"
 
@@ -61,6 +62,15 @@ bool frameSince(const PtySession& run, size_t shown, const IoCounters& before,
     return true;
 }
 
+// How the screen differs from the first one the game draws for the field: "" when it is that
+// one. The player is the terminal's glyph for the game's character 1: ☺ in UTF-8, where an 8-bit
+// terminal has none, @.
+std::string firstScreenDifferences(const VtermScreen& shown, const Placements& field, bool utf8) {
+    Picture want = firstScreen(field);
+    if (!utf8) want.put(startCell, '@', grey);
+    return want.differences(shown);
+}
+
 std::string describeEnd(const Launch& launch, const PtySession& run) {
     return launch.argv[0] + " ended with " + run.describeStatus();
 }
@@ -68,12 +78,21 @@ std::string describeEnd(const Launch& launch, const PtySession& run) {
 }  // namespace
 
 bool play(const Launch& launch, const std::vector<ScriptKey>& keys, Played* played,
-          std::string* error) {
+          std::string* error, const std::optional<Placements>& field) {
     logCommand(launch);
     PtySession run(launch);
+    played->otherField = false;
     if (!run.start() || !run.waitIdle(settle)) {
         *error = run.why();
         return false;
+    }
+    if (field) {
+        std::string d = firstScreenDifferences(run.screen(), *field, launch.utf8);
+        if (!d.empty()) {
+            played->otherField = true;
+            *error = "the first screen is not that of the field " + describe(*field) + ": " + d;
+            return false;
+        }
     }
     IoCounters last, now;
     if (!countersOf(run, &last, error)) return false;

@@ -11,6 +11,7 @@
 #ifndef DOTGOLD_BENCH_MEASURE_H
 #define DOTGOLD_BENCH_MEASURE_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,16 @@ struct Frame {
 struct Played {
     std::vector<Frame> frames;
     long peakKb = -1;  // the program's peak resident memory, KiB, at its last wait for a key
+    // The first screen showed another field than the one asked for: no key was typed.
+    bool otherField = false;
 };
 
 // Runs the program with the keys. False, with *error telling why, when the run goes wrong or
 // the program writes anything beside its frames between two waits for a key (then its write()
-// counts would not be the frames').
+// counts would not be the frames'), or, where a field is given, when its first screen is not
+// the one the game draws for that field (played->otherField).
 bool play(const Launch& launch, const std::vector<ScriptKey>& keys, Played* played,
-          std::string* error);
+          std::string* error, const std::optional<Placements>& field = std::nullopt);
 
 // Instructions (callgrind's Ir) of each profile part of the program run with the keys under
 // callgrind, a part ending each time the program is about to enter a function matching

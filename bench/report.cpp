@@ -105,6 +105,29 @@ std::vector<std::string> cellsOf(const std::string& row) {
     return cells;
 }
 
+// The second whose field the frames are of, the field and the keys.
+void scriptLine(std::ostringstream& out, const KeyScript& script) {
+    out << fakeTimeString(script.clock) << " UTC:\n" << describe(script.field) << ". Keys:";
+    for (const ScriptKey& k : script.keys) out << " " << shownKey(k.bytes);
+    out << "\n";
+}
+
+// How the runs of the key script met their fields at the real clock.
+void realClockLines(std::ostringstream& out, const RealClockStarts& r) {
+    out << "At the real clock: " << r.why
+        << ". Each run of the key script was started in the first second ahead whose field takes "
+           "the script, just after it began (";
+    if (!r.millisInto.empty())
+        out << fixed(percentile(r.millisInto, 0), 1) << " to "
+            << fixed(percentile(r.millisInto, 1), 1) << " ms into it, once time() showed it";
+    out << "), its first screen checked to be that field's; " << r.slipped << " of " << r.starts
+        << " starts met another field (or missed their second) and were made again in the next "
+           "such second. The instructions of the frames are not counted: a run under callgrind "
+           "would "
+           "be a start of its own, in another second, its field and walk another than the "
+           "tables'. ";
+}
+
 }  // namespace
 
 std::string shownKey(const std::string& bytes) {
@@ -119,29 +142,38 @@ std::string report(const Figures& f) {
     out << "Measured " << f.when << " on a machine of " << f.cores
         << " cores (other work may run beside it: the wall-clock\nstart-up times are noisy, the "
            "instruction counts "
-           "are not). The clock "
-        << fakeTimeString(f.script.clock) << " UTC:\n"
-        << describe(f.script.field) << ". Keys:";
-    for (const ScriptKey& k : f.script.keys) out << " " << shownKey(k.bytes);
-    out << "\n\n" << utf8Heading << "\n\n";
+           "are not). ";
+    if (f.realClock) realClockLines(out, *f.realClock);
+    out << (f.realClock ? "The UTF-8 table's second " : "The clock ");
+    scriptLine(out, f.script);
+    out << "\n" << utf8Heading << "\n\n";
     frameTable(out, f.frames);
     moves(out, f.frames);
     if (!f.framesEightBit.empty()) {
+        if (f.scriptEightBit.clock != f.script.clock) {
+            out << "\nThe C-locale table's second ";
+            scriptLine(out, f.scriptEightBit);
+        }
         out << "\n" << eightBitHeading << "\n\n";
         frameTable(out, f.framesEightBit);
         moves(out, f.framesEightBit);
     }
     runsTable(out, "peak memory (the program's VmHWM at its last wait for a key), KiB",
               f.peakMemoryKb, false);
-    // The game without libfaketime against the trivial program: the rows of the same runs.
-    if (f.peakMemoryKb.size() == 3 && !f.peakMemoryKb[1].values.empty() &&
-        !f.peakMemoryKb[2].values.empty())
+    // The game without libfaketime against the trivial program: the rows of the same runs; at
+    // the real clock the whole key script's too.
+    if (f.peakMemoryKb.size() == 3) {
+        auto over = [&](size_t row) {
+            return fixed(percentile(f.peakMemoryKb[row].values, 0.5) -
+                             percentile(f.peakMemoryKb[2].values, 0.5),
+                         0);
+        };
         out << "\nDifference of the medians, dotgold without libfaketime over the trivial C++ "
                "program: "
-            << fixed(percentile(f.peakMemoryKb[1].values, 0.5) -
-                         percentile(f.peakMemoryKb[2].values, 0.5),
-                     0)
-            << " KiB.\n";
+            << over(1) << " KiB";
+        if (f.realClock) out << "; the whole key script over it: " << over(0) << " KiB";
+        out << ".\n";
+    }
     runsTable(out, "start-up to the first frame (fork to first byte at the terminal), microseconds",
               f.startupMicros, true);
     if (f.startupMicros.size() == 2 && !f.startupMicros[0].values.empty() &&

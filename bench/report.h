@@ -4,6 +4,7 @@
 #ifndef DOTGOLD_BENCH_REPORT_H
 #define DOTGOLD_BENCH_REPORT_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,23 @@ struct Runs {
     std::vector<double> values;
 };
 
+// How the runs of the key script started where the program's clock cannot be frozen: at the
+// real clock, each in a second whose field takes the script (real_clock.h).
+struct RealClockStarts {
+    std::string why;  // why the clock is not frozen
+    int starts = 0;   // the program's starts
+    int slipped = 0;  // those that met another field than their second's, and were made again
+    std::vector<double> millisInto;  // how far into its second each start that counted was made
+};
+
 struct Figures {
     std::string when;  // the date of the run
     int cores = 0;
-    KeyScript script;
-    std::vector<FrameRow> frames;          // on a terminal that takes UTF-8
-    std::vector<FrameRow> framesEightBit;  // the same keys in a C locale, on an 8-bit terminal
+    std::optional<RealClockStarts> realClock;  // none: the clock frozen by libfaketime
+    KeyScript script;                          // of the frames on a terminal that takes UTF-8
+    KeyScript scriptEightBit;                  // and in a C locale: the same at a frozen clock
+    std::vector<FrameRow> frames;              // on a terminal that takes UTF-8
+    std::vector<FrameRow> framesEightBit;      // the script in a C locale, on an 8-bit terminal
     std::vector<Runs> peakMemoryKb;
     std::vector<Runs> startupMicros;
     std::vector<Runs> escapeMillis;        // a lone Escape to the end of the game
