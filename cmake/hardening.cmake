@@ -20,6 +20,11 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   add_compile_options(-fcf-protection)
 endif()
 if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  # In the GNU dialect, where GCC knows the checked printf as one of its own: it folds
+  # printf("%c") and printf(" ") into putchar and a text ending in a newline into puts as it
+  # does unchecked. In strict ISO C++ every printf is a call of the checked one, and the gold's
+  # burst, 3200 printf("%c") in a row, costs half as much again.
+  set(CMAKE_CXX_EXTENSIONS ON)
   add_compile_options(
     $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE>
     $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
