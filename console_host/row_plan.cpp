@@ -54,15 +54,26 @@ RowPlan planRow(const Cell* want, const Cell* have, int cols, bool backColourEra
     // The start of the tail of blanks, which an erase can draw at once; worked out only where
     // an erase may pay.
     int tail = -1;
+    int printed = -1;  // the last cell before x that is printed
     for (int x = plan.first; x <= plan.last; ++x) {
-        if (showsAs(have[x], want[x]) || !isBlank(want[x])) continue;
-        // The erase costs 3 bytes and, unlike printing, keeps clear of the last column.
-        if (plan.last - x + 1 <= 3 && plan.last != cols - 1) continue;
-        if (tail < 0) tail = blankTail(want, cols);
-        if (x >= tail) {
-            plan.eraseFrom = x;
-            break;
+        if (showsAs(have[x], want[x])) continue;
+        if (!isBlank(want[x])) {
+            printed = x;
+            continue;
         }
+        if (tail < 0) tail = blankTail(want, cols);
+        if (x < tail) {
+            printed = x;
+            continue;
+        }
+        // Where the cursor stands once that cell is printed, if it is in the tail already: the
+        // blanks from there to x show as wanted, and the erase keeps them so with no move.
+        int from = printed >= 0 && printed + 1 >= tail ? printed + 1 : x;
+        // The erase costs 3 bytes and, unlike printing, keeps clear of the last column: up to 3
+        // cells from the cursor's place, printing them costs no more.
+        if (plan.last - from + 1 <= 3 && plan.last != cols - 1) break;
+        plan.eraseFrom = from;
+        break;
     }
     return plan;
 }

@@ -708,6 +708,16 @@ TEST(RendererBytes, ShortFormsOfMovesAndErases) {
              c.buffer.setCursor(0, 0);
          },
          "\r\x1b[K"},
+        // The cursor stands right after the new text: erasing from there costs 3 bytes, where
+        // a move to the old dot and a blank cost 6.
+        {"a row's old end erased from where its new text ends",
+         [](Console& c) { c.text(55, 4, 7, "*"); },
+         [&](Console& c) {
+             c.buffer.fillCharacter(' ', 80, 0, 4, &written);
+             c.text(0, 4, 7, "dot 1 Ypos: 16");
+             c.buffer.setCursor(14, 4);
+         },
+         "\rdot 1 Ypos: 16\x1b[K"},
         {"erased in the row's new background", [](Console& c) { c.text(0, 0, 7, "hello world"); },
          [&](Console& c) {
              c.buffer.fillCharacter(' ', 80, 0, 0, &written);
