@@ -108,16 +108,10 @@ void wake() {
     errno = saved;
 }
 
-long long nowMs() {
-    timespec now;
-    c_library::readMonotonicClock(&now);
-    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
 // Up to the deadline for fd to take more bytes; false when it has not.
 bool waitWritable(int fd, long long deadline) {
     for (;;) {
-        long long left = deadline - nowMs();
+        long long left = deadline - monotonicMs();
         if (left <= 0) return false;
         pollfd out = {fd, POLLOUT, 0};
         int ready = poll(&out, 1, (int)left);
@@ -151,7 +145,7 @@ bool drainedBy(long long deadline) {
     for (;;) {
         int queued = 0;
         if (ioctl(pictureFd, TIOCOUTQ, &queued) != 0 || queued == 0) return true;
-        long long left = deadline - nowMs();
+        long long left = deadline - monotonicMs();
         if (left <= 0) return false;
         poll(nullptr, 0, (int)(left < 5 ? left : 5));
     }
@@ -166,14 +160,14 @@ bool drainedBy(long long deadline) {
 // so that it gets the hand-back when it takes output again, where it has room for it. True
 // when all the terminal was given has gone out.
 bool sendHandBack() {
-    const long long deadline = nowMs() + handBackWaitMs;
+    const long long deadline = monotonicMs() + handBackWaitMs;
     int flags = pictureFdOwn ? fcntl(pictureFd, F_GETFL) : -1;
     if (flags >= 0) fcntl(pictureFd, F_SETFL, flags | O_NONBLOCK);
     size_t count = strlen(handBackBytes);
     bool sent = writeBy(handBackBytes, count, deadline);
     if (!sent) {
         tcflush(pictureFd, TCOFLUSH);
-        if (waitWritable(pictureFd, nowMs() + 1)) {
+        if (waitWritable(pictureFd, monotonicMs() + 1)) {
             ssize_t ignored = write(pictureFd, handBackBytes, count);
             (void)ignored;
         }
@@ -458,7 +452,11 @@ void resume() {
 
 bool outputAnswersWithKeys() { return keyFd >= 0 && outputTerminal && !outputSeparate; }
 
-long long monotonicMs() { return nowMs(); }
+long long monotonicMs() {
+    timespec now;
+    c_library::readMonotonicClock(&now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
 
 Size outputSize() {
     winsize ws;
