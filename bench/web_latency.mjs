@@ -57,7 +57,10 @@ const origin = await new Promise((resolve) => {
 });
 const browser = await puppeteer.launch({
   executablePath: '/usr/bin/chromium', headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run'],
+  // Chromium will not start as root with its sandbox; as anyone else it keeps it.
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'].concat(
+    process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
 });
 const { t, keys } = clockWithAClearWalk();
 const figures = { arrow: { write: [], paint: [] }, gold: { write: [], paint: [] } };

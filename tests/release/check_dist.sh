@@ -162,7 +162,8 @@ if [ ! -d "$modules/puppeteer-core" ]; then
     cp "$source_dir/tests/web/package.json" "$source_dir/tests/web/package-lock.json" "$builds/page-npm/"
     npm ci --prefix "$builds/page-npm" --ignore-scripts --no-audit --no-fund >/dev/null
 fi
-node "$here/play_page.mjs" "$site" "$modules" "$(command -v chromium)"
+node "$here/play_page.mjs" "$site" "$modules" "$(command -v chromium)" \
+    "$source_dir/platform/web/serve_site.py"
 
 if [ ${#skipped[@]} -gt 0 ]; then
     printf 'SKIPPED: %s\n' "${skipped[@]}" >&2

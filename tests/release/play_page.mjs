@@ -1,51 +1,39 @@
-// Plays the web tarball's site as a player would: served from 127.0.0.1 by this script as any
-// static host serves a folder, opened in headless Chromium, and a short game played with the
-// keyboard: the first screen, a move, Enter's listing, Escape, and the page's word that the
-// game ended with status 0. It reads only what any page of the game shows: its text (the status
-// rows, the listing and the end are text in the page, for people who cannot see the screen) and
-// its pixels (a move changes them); nothing of how the page draws.
+// Plays the web tarball's site as a player would: served from 127.0.0.1 by the game's own
+// server (serve_site.py, which ./play --web runs: each file, or its .gz form to a browser that
+// takes gzip, as a static host with gzip serves the folder), opened in headless Chromium, and a
+// short game played with the keyboard: the first screen, a move, Enter's listing, Escape, and
+// the page's word that the game ended with status 0. It reads only what any page of the game
+// shows: its text (the status rows, the listing and the end are text in the page, for people who
+// cannot see the screen) and its pixels (a move changes them); nothing of how the page draws.
 //
-//   node play_page.mjs SITE NODE_MODULES CHROMIUM
+//   node play_page.mjs SITE NODE_MODULES CHROMIUM SERVE_SITE
 //
 // NODE_MODULES holds puppeteer-core. Every wait has a deadline; on a miss it says what the
 // page's text was.
-import { readFileSync, existsSync, statSync, mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize, sep } from 'node:path';
+import { join } from 'node:path';
 
-const [site, modules, chromium] = process.argv.slice(2);
+const [site, modules, chromium, serveSite] = process.argv.slice(2);
 const puppeteer = createRequire(join(modules, 'loader.js'))('puppeteer-core');
 const patience = 60000;
 
-const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.mjs': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.json': 'application/json',
-  '.png': 'image/png',
-  '.svg': 'image/svg+xml',
-  '.ttf': 'font/ttf',
-  '.woff2': 'font/woff2',
-};
-const root = normalize(site);
-const server = createServer((req, res) => {
-  const path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-  let file = normalize(join(root, path));
-  if (existsSync(file) && statSync(file).isDirectory()) file = join(file, 'index.html');
-  if (!file.startsWith(root + sep) || !existsSync(file)) {
-    res.writeHead(404);
-    res.end();
-    return;
-  }
-  res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
-  res.end(readFileSync(file));
+// On a free port of 127.0.0.1: the address is the one the server prints.
+const server = spawn('python3', [serveSite, site, '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+process.on('exit', () => server.kill());
+let serverSaid = '';
+server.stderr.on('data', (d) => (serverSaid += d));
+const origin = await new Promise((resolve, reject) => {
+  let out = '';
+  server.stdout.on('data', (d) => {
+    out += d;
+    const m = out.match(/http:\/\/127\.0\.0\.1:\d+/);
+    if (m) resolve(m[0]);
+  });
+  server.on('exit', (code) => reject(new Error('serve_site.py ended (' + code + '): ' + serverSaid)));
 });
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = 'http://127.0.0.1:' + server.address().port;
 
 const profile = mkdtempSync(join(tmpdir(), 'dotgold-page-'));
 const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -93,7 +81,7 @@ try {
     (await browser.pages().then((p) => p[p.length - 1].evaluate(() => document.body.innerText)).catch(() => '?'));
 } finally {
   await browser.close();
-  server.close();
+  server.kill();
   rmSync(profile, { recursive: true, force: true });
 }
 if (failed) {

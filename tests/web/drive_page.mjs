@@ -63,8 +63,10 @@ const origin = await new Promise((resolve, reject) => {
 const browser = await puppeteer.launch({
   executablePath: plan.browser,
   headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  // Chromium will not start as root with its sandbox; as anyone else it keeps it.
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'].concat(
+    process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
   timeout: patience,
   protocolTimeout: patience,
 });
