@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "cursor_moves.h"
+#include "renderer/cursor_moves.h"
 #include "vterm_screen.h"
 
 namespace {

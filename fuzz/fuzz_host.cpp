@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "console_host.h"
+#include "core/console_host.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "console_host.h"
+#include "core/console_host.h"
 #include "fuzz_host.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "terminfo_entry.h"
+#include "terminfo/terminfo_entry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     console_host::TerminfoEntry entry{};

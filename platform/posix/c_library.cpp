@@ -17,7 +17,7 @@
 #include <xlocale.h>
 #endif
 
-#include "terminal_abilities.h"
+#include "terminfo/terminal_abilities.h"
 
 // The stream that takes stdout's place: BSD stdio's funopen (macOS and the BSDs; on Linux,
 // libbsd's, when the build asks for it), or glibc's fopencookie. musl declares stdout a

@@ -1,4 +1,4 @@
-#include "console_host.h"
+#include "core/console_host.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -7,11 +7,11 @@
 #include <algorithm>
 
 #include "c_library.h"
-#include "host_core.h"
-#include "printable_text.h"
-#include "renderer.h"
+#include "core/host_core.h"
+#include "core/printable_text.h"
+#include "renderer/renderer.h"
 #include "terminal.h"
-#include "terminal_window.h"
+#include "terminal/terminal_window.h"
 
 namespace console_host {
 

@@ -8,8 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "terminal_abilities.h"
-#include "terminal_port.h"
+#include "terminal/terminal_port.h"
+#include "terminfo/terminal_abilities.h"
 
 namespace console_host {
 namespace terminal {

@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "terminfo_entry.h"
-#include "terminfo_places.h"
+#include "terminfo/terminfo_entry.h"
+#include "terminfo/terminfo_places.h"
 
 #ifndef DOTGOLD_TERMINFO_DIRS
 #error "DOTGOLD_TERMINFO_DIRS names the system's terminfo directories, parted by ':'"

@@ -3,7 +3,7 @@
 #ifndef DOTGOLD_CONSOLE_HOST_TERMINFO_LOOKUP_H
 #define DOTGOLD_CONSOLE_HOST_TERMINFO_LOOKUP_H
 
-#include "terminal_abilities.h"
+#include "terminfo/terminal_abilities.h"
 
 namespace console_host {
 

@@ -1,6 +1,6 @@
 """Makes the page's raster font: code page 437's 256 glyphs, 8 x 16 pixels each, from GNU
 Unifont's unifont.hex, each character's glyph found through the console host's own table of
-code page 437 (console_host/cp437.cpp), so that the page and the terminals show one mapping.
+code page 437 (console_host/renderer/cp437.cpp), so that the page and the terminals show one mapping.
 
 Usage: cp437_font.py UNIFONT_HEX CP437_CPP FONT HEX
 

@@ -5,9 +5,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "console_host.h"
-#include "console_window.h"
-#include "host_core.h"
+#include "core/console_host.h"
+#include "core/console_window.h"
+#include "core/host_core.h"
 
 namespace {
 

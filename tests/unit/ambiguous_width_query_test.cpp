@@ -1,6 +1,6 @@
 // The question at start, whether the terminal draws ambiguous-width characters wide, against a
 // terminal of script: what it answers, when, in what pieces, with which keys around it.
-#include "ambiguous_width_query.h"
+#include "terminal/ambiguous_width_query.h"
 
 #include <gtest/gtest.h>
 

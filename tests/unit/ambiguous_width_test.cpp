@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "cp437.h"
 #include "east_asian_width.h"
+#include "renderer/cp437.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The cursor moves the renderer plans with and the benchmark's lower bound counts with: each
 // way's bytes take a real terminal (libvterm) where the way says, and cost what they are long;
 // the cheapest way of each direction is the one a person would pick by counting bytes.
-#include "cursor_moves.h"
+#include "renderer/cursor_moves.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "cp437.h"
-#include "renderer.h"
+#include "renderer/cp437.h"
+#include "renderer/renderer.h"
 #include "vterm_screen.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The host's own logic on a terminal, over a scripted terminal: what it writes, and how long it
 // asks to wait, for each read of a key.
-#include "host_core.h"
-#include "terminal_window.h"
+#include "core/host_core.h"
+#include "terminal/terminal_window.h"
 
 #include <gtest/gtest.h>
 

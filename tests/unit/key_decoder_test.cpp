@@ -1,7 +1,7 @@
 // The key decoder against tables of terminal input and the _getch codes a Windows console
 // program reads for the same keys. Every case is also fed in every split, since the terminal
 // hands bytes over in whatever pieces it likes.
-#include "key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

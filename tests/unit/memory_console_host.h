@@ -3,7 +3,7 @@
 #ifndef DOTGOLD_TEST_MEMORY_CONSOLE_HOST_H
 #define DOTGOLD_TEST_MEMORY_CONSOLE_HOST_H
 
-#include "screen_buffer.h"
+#include "windows_console/screen_buffer.h"
 
 // A fresh buffer of at least 80 x 25 behind standard output, as the console starts: blank in
 // the start colours, the cursor on its first cell. It lives until the next call.

@@ -3,7 +3,7 @@
 // or not, 16 colours or 8, with back-colour erase or without); where the bytes themselves
 // matter (nothing for an unchanged frame, the short forms of moves, colours and erases) they
 // are compared exactly.
-#include "renderer.h"
+#include "renderer/renderer.h"
 
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include "cp437.h"
+#include "renderer/cp437.h"
 #include "vterm_screen.h"
 
 using console_host::Cell;

@@ -1,7 +1,7 @@
 // The screen buffer keeps the Windows console's semantics: fills that run on across rows and
 // stop at the buffer's end, refused calls outside it, processed text output, and a window that
 // follows the cursor.
-#include "screen_buffer.h"
+#include "windows_console/screen_buffer.h"
 
 #include <gtest/gtest.h>
 #include <stdint.h>

@@ -1,6 +1,6 @@
 // What the host draws for a terminal, from its type, its terminfo entry and the locale's
 // character set.
-#include "terminal_abilities.h"
+#include "terminfo/terminal_abilities.h"
 
 #include <gtest/gtest.h>
 

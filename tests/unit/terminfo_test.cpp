@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "terminfo_entry.h"
-#include "terminfo_places.h"
+#include "terminfo/terminfo_entry.h"
+#include "terminfo/terminfo_places.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "console_pixels.h"
-#include "cp437.h"
+#include "renderer/cp437.h"
 
 namespace {
 

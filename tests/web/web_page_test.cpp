@@ -13,13 +13,13 @@
 #include <algorithm>
 
 #include "console_pixels.h"
-#include "cp437.h"
 #include "frozen_clock.h"
 #include "game_launch.h"
 #include "game_screens.h"
 #include "page_run.h"
 #include "placements.h"
 #include "pty_session.h"
+#include "renderer/cp437.h"
 #include "status_texts.h"
 #include "terminal_keys.h"
 #include "walks.h"

@@ -9,9 +9,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "key_decoder.h"
-#include "key_queue.h"
-#include "terminal_port.h"
+#include "core/key_queue.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_port.h"
 
 namespace console_host {
 

@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "terminal_abilities.h"
+#include "terminfo/terminal_abilities.h"
 
 namespace console_host {
 

@@ -1,8 +1,8 @@
-#include "colour_change.h"
+#include "renderer/colour_change.h"
 
 #include <stdint.h>
 
-#include "cursor_moves.h"
+#include "renderer/cursor_moves.h"
 
 namespace console_host {
 

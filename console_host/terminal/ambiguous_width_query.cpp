@@ -1,4 +1,4 @@
-#include "ambiguous_width_query.h"
+#include "terminal/ambiguous_width_query.h"
 
 #include <string.h>
 

@@ -7,7 +7,7 @@
 
 #include <string.h>
 
-#include "screen_buffer.h"
+#include "windows_console/screen_buffer.h"
 
 namespace console_host {
 

@@ -1,4 +1,4 @@
-#include "terminfo_entry.h"
+#include "terminfo/terminfo_entry.h"
 
 #include <stdint.h>
 

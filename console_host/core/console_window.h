@@ -4,8 +4,8 @@
 #ifndef DOTGOLD_CONSOLE_HOST_CONSOLE_WINDOW_H
 #define DOTGOLD_CONSOLE_HOST_CONSOLE_WINDOW_H
 
-#include "key_queue.h"
-#include "screen_buffer.h"
+#include "core/key_queue.h"
+#include "windows_console/screen_buffer.h"
 
 namespace console_host {
 

@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "key_queue.h"
+#include "core/key_queue.h"
 
 namespace console_host {
 

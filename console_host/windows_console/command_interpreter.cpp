@@ -1,7 +1,7 @@
-#include "console_host/command_interpreter.h"
+#include "console_host/windows_console/command_interpreter.h"
 
-#include "ascii.h"
-#include "console_host.h"
+#include "core/console_host.h"
+#include "terminfo/ascii.h"
 
 namespace {
 

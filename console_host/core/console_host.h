@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "screen_buffer.h"
+#include "windows_console/screen_buffer.h"
 
 namespace console_host {
 

@@ -1,8 +1,8 @@
-#include "terminal_abilities.h"
+#include "terminfo/terminal_abilities.h"
 
 #include <string.h>
 
-#include "ascii.h"
+#include "terminfo/ascii.h"
 
 namespace console_host {
 

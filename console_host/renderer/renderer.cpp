@@ -1,14 +1,14 @@
-#include "renderer.h"
+#include "renderer/renderer.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 
-#include "colour_change.h"
-#include "cp437.h"
-#include "cursor_moves.h"
-#include "row_plan.h"
+#include "renderer/colour_change.h"
+#include "renderer/cp437.h"
+#include "renderer/cursor_moves.h"
+#include "renderer/row_plan.h"
 
 namespace console_host {
 

@@ -7,9 +7,9 @@
 
 #include <stddef.h>
 
-#include "console_window.h"
-#include "key_queue.h"
-#include "screen_buffer.h"
+#include "core/console_window.h"
+#include "core/key_queue.h"
+#include "windows_console/screen_buffer.h"
 
 namespace console_host {
 

@@ -1,6 +1,6 @@
-#include "terminal_window.h"
+#include "terminal/terminal_window.h"
 
-#include "ambiguous_width_query.h"
+#include "terminal/ambiguous_width_query.h"
 
 namespace console_host {
 

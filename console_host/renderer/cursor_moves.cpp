@@ -1,4 +1,4 @@
-#include "cursor_moves.h"
+#include "renderer/cursor_moves.h"
 
 namespace console_host {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "console_host.h"
+#include "core/console_host.h"
 
 namespace {
 

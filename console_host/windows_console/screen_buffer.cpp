@@ -1,4 +1,4 @@
-#include "screen_buffer.h"
+#include "windows_console/screen_buffer.h"
 
 #include <algorithm>
 

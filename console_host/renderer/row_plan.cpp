@@ -1,4 +1,4 @@
-#include "row_plan.h"
+#include "renderer/row_plan.h"
 
 #include <stdint.h>
 

@@ -1,4 +1,4 @@
-#include "terminfo_places.h"
+#include "terminfo/terminfo_places.h"
 
 #include <string.h>
 

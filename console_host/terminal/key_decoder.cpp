@@ -1,6 +1,6 @@
-#include "key_decoder.h"
+#include "terminal/key_decoder.h"
 
-#include "cp437.h"
+#include "renderer/cp437.h"
 
 namespace console_host {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "pen.h"
-#include "screen_buffer.h"
-#include "terminal_abilities.h"
+#include "renderer/pen.h"
+#include "terminfo/terminal_abilities.h"
+#include "windows_console/screen_buffer.h"
 
 namespace console_host {
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "pen.h"
-#include "screen_buffer.h"
+#include "renderer/pen.h"
+#include "windows_console/screen_buffer.h"
 
 namespace console_host {
 

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "console_window.h"
-#include "key_decoder.h"
-#include "renderer.h"
-#include "terminal_abilities.h"
-#include "terminal_port.h"
+#include "core/console_window.h"
+#include "renderer/renderer.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_port.h"
+#include "terminfo/terminal_abilities.h"
 
 namespace console_host {
 

@@ -1,4 +1,4 @@
-#include "host_core.h"
+#include "core/host_core.h"
 
 namespace console_host {
 

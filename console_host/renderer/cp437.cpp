@@ -1,4 +1,4 @@
-#include "cp437.h"
+#include "renderer/cp437.h"
 
 namespace console_host {
 
