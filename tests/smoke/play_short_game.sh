@@ -54,7 +54,7 @@ wait_for() {
     done
 }
 
-# screen_shows TEXT...: the pane shows every TEXT.
+# screen_shows [TEXT...]: the game still runs and the pane shows every TEXT.
 screen_shows() {
     [ ! -f "$work/status" ] || fail "the game ended (status $(cat "$work/status")) before its first screen"
     capture || return 1
@@ -72,14 +72,16 @@ tmux_ new-session -d -s smoke -x 80 -y 25 \
 row() { sed -n "$1p" "$work/screen"; }
 cursor_row() { tmux_ display-message -p -t smoke '#{cursor_y}'; }
 # The player starts on row 10, the cursor on the row below it; a move down takes the player off
-# that row and the cursor a row lower (unless it found the gold, which sets off the burst: it
-# waits for a key). Under Wine the player is a byte no terminal shows: there the cursor tells.
+# that row and the cursor a row lower, unless it found the gold: the burst then covers the whole
+# screen, status texts and all, and waits for a key, after which the screen is drawn anew.
+# Under Wine the player is a byte no terminal shows: there the cursor tells.
 player_moved() {
-    screen_shows "Score:" || return 1
+    screen_shows || return 1
     if grep -qF "Congrats, Press any key" "$work/screen"; then
         tmux_ send-keys -t smoke Space
         return 1
     fi
+    grep -qF "Score:" "$work/screen" || return 1
     [ "$(row 10)" != "$start_row" ] || [ "$(cursor_row)" != "$start_cursor_row" ]
 }
 
