@@ -105,7 +105,11 @@ INSTANTIATE_TEST_SUITE_P(Ways, WayOutOfTheGame, ::testing::ValuesIn(waysOut),
 // A terminal that takes no output (a frozen emulator, a stalled link: its output stopped) holds
 // no way out up: the signal ends the game, of that signal, with the key terminal's modes
 // back, whether the game waits for a key or is in the middle of a frame the terminal does not
-// take. The hand-back cannot reach such a terminal; it is tried for a moment, then given up.
+// take. The hand-back cannot reach such a terminal; it is tried for a moment, then given up,
+// so that the shell's prompt comes back at once: well within a second, however busy the
+// machine, where a hand-back tried for seconds would keep the player waiting that long.
+const milliseconds promptBackWithin{1000};
+
 struct Stalled {
     const char* name;
     bool midFrame;      // an arrow typed first, whose frame the terminal does not take
@@ -140,7 +144,8 @@ TEST_P(OutputStopped, TheSignalStillEndsTheGameWithTheModesBack) {
     EXPECT_TRUE(WIFSIGNALED(run.waitStatus()) && WTERMSIG(run.waitStatus()) == c.diesOf)
         << run.describeStatus() << ", not " << strsignal(c.diesOf);
     EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
-    // For the record (the XML report): how long the way out took, the terminal taking nothing.
+    EXPECT_LT(endedAfter, promptBackWithin)
+        << "the game ended " << endedAfter.count() << " ms after the signal";
     RecordProperty("ended_after_ms", (int)endedAfter.count());
 }
 
