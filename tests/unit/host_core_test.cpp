@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -25,10 +26,12 @@ struct Lost {};
 class ScriptedTerminal : public console_host::TerminalPort {
 public:
     std::deque<Answer> answers;
-    std::vector<std::string> log;  // "write N", "wait T", "events"
+    std::vector<std::string> log;     // "write N", "wait T", "events"
+    std::vector<std::string> writes;  // the bytes of each write
 
-    bool write(const char*, size_t count) override {
+    bool write(const char* bytes, size_t count) override {
         log.push_back("write " + std::to_string(count));
+        writes.emplace_back(bytes, count);
         return true;
     }
     InputWait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) override {
@@ -121,6 +124,23 @@ TEST(KeyWaiting, NeverWaitsAndDrawsNothing) {
     EXPECT_EQ(core.readKey(), 'q');
     const std::vector<std::string> log = {"events", "wait 0", "events", "wait 0", "events"};
     EXPECT_EQ(terminal.log, log);
+}
+
+// The bell that printed text rang reaches the terminal with the next frame, once.
+TEST(ReadKey, TheBellRingsWithTheNextFrameOnly) {
+    ScriptedTerminal terminal;
+    terminal.answers = {{InputWait::Input, "a"}, {InputWait::Input, "b"}};
+    console_host::ScreenBuffer buffer(console_host::minimumWidth, console_host::minimumHeight);
+    console_host::TerminalWindow window(console_host::TerminalAbilities(), terminal);
+    console_host::HostCore core(window);
+    core.setScreen(&buffer);
+    core.writeText("hi\a", 3);
+    EXPECT_EQ(core.readKey(), 'a');
+    core.writeText("x", 1);
+    EXPECT_EQ(core.readKey(), 'b');
+    ASSERT_EQ(terminal.writes.size(), 2u);
+    EXPECT_EQ(std::count(terminal.writes[0].begin(), terminal.writes[0].end(), '\a'), 1);
+    EXPECT_EQ(terminal.writes[1].find('\a'), std::string::npos);
 }
 
 TEST(ReadKey, ATerminalGoneIsLost) {
