@@ -5,6 +5,7 @@
 // decoder's and the question's unit tests show: as Shift+F3 it would change nothing on the screen.)
 #include <gtest/gtest.h>
 
+#include "characters.h"
 #include "frozen_clock.h"
 #include "game_launch.h"
 #include "placements.h"
@@ -33,11 +34,11 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case cases[] = {
     {"Wide", Answers::wide, "", 0x2591},
-    {"Narrow", Answers::narrow, "", 0x2593},
+    {"Narrow", Answers::narrow, "", shadeGlyph},
     // Row 1: the answer has the form of Shift+F3 (narrow) and Alt+F3 (wide).
     {"WideAnsweredAfterAKey", Answers::none, "\x1b[1;3R", 0x2591},
-    {"NarrowAnsweredAfterAKey", Answers::none, "\x1b[1;2R", 0x2593},
-    {"NoAnswer", Answers::none, "", 0x2593},
+    {"NarrowAnsweredAfterAKey", Answers::none, "\x1b[1;2R", shadeGlyph},
+    {"NoAnswer", Answers::none, "", shadeGlyph},
 };
 
 class Answered : public ::testing::TestWithParam<Case> {};
@@ -60,7 +61,7 @@ TEST_P(Answered, TheArrowTypedMeanwhileMovesAndTheBurstFollowsTheAnswer) {
     run.send("x");
     ASSERT_TRUE(run.waitIdle()) << run.why();
     Cell player{startCell.x + 1, startCell.y};
-    EXPECT_EQ(run.screen().codePoint(player.x - 1, player.y - 1), 0x263Au) << run.why();
+    EXPECT_EQ(run.screen().codePoint(player.x - 1, player.y - 1), smileyGlyph) << run.why();
     EXPECT_EQ(run.screen().codePoint(startCell.x - 1, startCell.y - 1), (uint32_t)' ');
 
     run.send(walkBytes(player, f.gold));

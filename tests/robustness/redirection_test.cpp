@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "characters.h"
 #include "placements.h"
 #include "runs.h"
 #include "status_texts.h"
@@ -217,10 +218,11 @@ TEST_P(KeysAndPicture, TheKeysComeFromTheControllingTerminalThePictureGoesToStan
     ASSERT_TRUE(run.waitIdle()) << run.why();
     const Cell rightOfStart{startCell.x + 1, startCell.y};
     EXPECT_EQ(run.screen().text(0, 1), "Have gold == 0") << run.why();
-    EXPECT_EQ(run.screen().codePoint(startCell.x - 1, startCell.y - 1), 0x263Au) << run.why();
+    EXPECT_EQ(run.screen().codePoint(startCell.x - 1, startCell.y - 1), smileyGlyph) << run.why();
     run.send(keys::right);
     ASSERT_TRUE(run.waitIdle()) << run.why();
-    EXPECT_EQ(run.screen().codePoint(rightOfStart.x - 1, rightOfStart.y - 1), 0x263Au) << run.why();
+    EXPECT_EQ(run.screen().codePoint(rightOfStart.x - 1, rightOfStart.y - 1), smileyGlyph)
+        << run.why();
     run.send(keys::escape);
     ASSERT_TRUE(run.waitExit()) << run.why();
     EXPECT_EQ(run.describeStatus(), "exit 0");

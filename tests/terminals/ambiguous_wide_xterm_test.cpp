@@ -6,6 +6,7 @@
 
 #include <regex>
 
+#include "burst.h"
 #include "game_launch.h"
 #include "gold_walk.h"
 #include "needed_tools.h"
@@ -18,9 +19,6 @@
 #include "xterm_window.h"
 
 namespace {
-
-// The burst's shades fill rows 1 to 23 of an 80 x 25 screen, colour 0 to 15 along each row.
-const int burstRows = 23;
 
 // The colour a shade is drawn in: the one most of its cell's pixels have that are not the
 // field's black (a light shade leaves most of them black).
@@ -100,17 +98,18 @@ TEST(AmbiguousWideXterm, BurstKeepsToItsCellsAndColours) {
             EXPECT_NE(shades[a], shades[b])
                 << "colours " << b << " and " << a << " are both " << describe(shades[a]);
     }
-    // Every shade in the colour of its column, and something drawn in every cell of a colour.
+    // Every shade in its own colour, and something drawn in every cell of a colour.
+    const BurstOnScreen drawn;
     int outOfPlace = 0;
-    for (int y = 1; y <= burstRows; ++y)
+    for (int y = 1; y <= drawn.shadeRows(); ++y)
         for (int x = 1; x <= 80; ++x) {
-            int colour = (x - 1) % 16;
+            int colour = drawn.shadeColour(Cell{x, y});
             Rgb shown = shadeIn(burst, grid, Cell{x, y});
             outOfPlace += colour == 0 ? shown != black : shown != shades[colour];
         }
     EXPECT_EQ(outOfPlace, 0) << "shades out of their colour's cells: "
                              << keepScreenshot(burst, "burst");
-    EXPECT_EQ(textStandsOut(burst, grid, Cell{1, 24}, 23), "")
+    EXPECT_EQ(textStandsOut(burst, grid, drawn.promptAt(), (int)burstPrompt.size()), "")
         << "the prompt: " << keepScreenshot(burst, "burst");
 
     run.game->send("x");

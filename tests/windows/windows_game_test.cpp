@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "characters.h"
 #include "frozen_clock.h"
 #include "game_launch.h"
 #include "pty_session.h"
@@ -259,7 +260,7 @@ TEST_P(WindowsGame, SameKeysLeaveTheSameScreenAsTheNativeBuild) {
         EXPECT_EQ(w.text(0, 3 + 2 * i), listingLine(i + 1, 'X', windowsField.dots[i].x));
         EXPECT_EQ(w.text(0, 4 + 2 * i), listingLine(i + 1, 'Y', windowsField.dots[i].y));
     }
-    EXPECT_EQ(n.codePoint(player.x - 1, player.y - 1), 0x263Au);
+    EXPECT_EQ(n.codePoint(player.x - 1, player.y - 1), smileyGlyph);
     EXPECT_EQ(w.text(49, 0, 10), "Score: 100");
     EXPECT_EQ(n.cursorX(), w.cursorX());
     EXPECT_EQ(n.cursorY(), w.cursorY());
