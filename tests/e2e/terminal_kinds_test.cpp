@@ -187,7 +187,7 @@ TEST(CLocale, ShowsTheNearestGlyphsAndSendsNoByteOf128OrMore) {
     const Placements& f = run.field();
     const VtermScreen& s = run.screen();
     EXPECT_EQ(s.codePoint(startCell.x - 1, startCell.y - 1), (uint32_t)'@');
-    EXPECT_EQ(s.text(0, 0, 22), "items.numberOfDots = 0");
+    EXPECT_EQ(s.text(0, 0, 22), dotsText(0));
     EXPECT_EQ(s.codePoint(f.gold.x - 1, f.gold.y - 1), (uint32_t)'=');
 
     ASSERT_TRUE(run.press(walkBytes(startCell, f.gold))) << run.why();

@@ -1,10 +1,14 @@
 #include "status_texts.h"
 
+std::string scoreText(int score) { return "Score: " + std::to_string(score); }
+std::string dotsText(int dots) { return "items.numberOfDots = " + std::to_string(dots); }
+std::string goldText(bool gold) { return std::string("Have gold == ") + (gold ? "1" : "0"); }
+
 std::vector<PlacedText> statusTexts(Progress progress) {
     return {
-        {{50, 1}, "Score: " + std::to_string(progress.score)},
-        {{1, 1}, "items.numberOfDots = " + std::to_string(progress.dots)},
-        {{1, 2}, std::string("Have gold == ") + (progress.gold ? "1" : "0")},
+        {{50, 1}, scoreText(progress.score)},
+        {{1, 1}, dotsText(progress.dots)},
+        {{1, 2}, goldText(progress.gold)},
     };
 }
 

@@ -24,6 +24,10 @@ struct PlacedText {
 // The three status texts in the order the game prints them: the score on row 1 from column
 // 50, the dots collected on row 1 from column 1, the gold on row 2 from column 1.
 std::vector<PlacedText> statusTexts(Progress progress);
+// Each of them alone.
+std::string scoreText(int score);
+std::string dotsText(int dots);
+std::string goldText(bool gold);
 // The status texts of a game that has collected nothing.
 const Progress atStart{0, false, 0};
 

@@ -151,7 +151,7 @@ TEST_P(StreamsClosed, AreDevNullAndAClosedOutputDrawsNothing) {
             << "descriptor " << fd << " open with access mode " << mode;
     }
     if (c.drawn) {
-        EXPECT_EQ(run.screen().text(0, 1, 14), "Have gold == 0") << run.why();
+        EXPECT_EQ(run.screen().text(0, 1, 14), goldText(false)) << run.why();
     } else {
         EXPECT_EQ(run.transcript(), "") << "drawn on the terminal";
     }
@@ -217,7 +217,7 @@ TEST_P(KeysAndPicture, TheKeysComeFromTheControllingTerminalThePictureGoesToStan
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     const Cell rightOfStart{startCell.x + 1, startCell.y};
-    EXPECT_EQ(run.screen().text(0, 1), "Have gold == 0") << run.why();
+    EXPECT_EQ(run.screen().text(0, 1), goldText(false)) << run.why();
     EXPECT_EQ(run.screen().codePoint(startCell.x - 1, startCell.y - 1), smileyGlyph) << run.why();
     run.send(keys::right);
     ASSERT_TRUE(run.waitIdle()) << run.why();

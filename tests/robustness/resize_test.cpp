@@ -9,6 +9,7 @@
 #include "picture.h"
 #include "placements.h"
 #include "runs.h"
+#include "status_texts.h"
 #include "terminal_keys.h"
 
 namespace {
@@ -134,8 +135,8 @@ TEST(Resize, ASmallTerminalPlaysTheSameGame) {
     large.send(downTo20);
     ASSERT_TRUE(large.waitIdle()) << large.why();
     const Picture largeLast = Picture::of(large.screen());
-    ASSERT_EQ(large.screen().text(0, 0, 22), "items.numberOfDots = 1");
-    ASSERT_EQ(large.screen().text(49, 0), "Score: 100");
+    ASSERT_EQ(large.screen().text(0, 0, 22), dotsText(1));
+    ASSERT_EQ(large.screen().text(49, 0), scoreText(100));
     // The player on row 20, the cursor below it on row 21.
     ASSERT_EQ(largeLast.at(4, 19).glyph, smileyGlyph);
     ASSERT_EQ(largeLast.cursorY(), 20);

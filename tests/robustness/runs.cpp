@@ -2,6 +2,7 @@
 
 #include "frozen_clock.h"
 #include "placements.h"
+#include "status_texts.h"
 
 time_t quietClock() {
     const Cell rightOfStart{startCell.x + 1, startCell.y};
@@ -25,7 +26,7 @@ Launch gameAsJob(time_t frozenAt) {
 
 ::testing::AssertionResult jobPlaying(PtySession& run, pid_t* game) {
     if (!run.start()) return ::testing::AssertionFailure() << run.error();
-    if (!run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "Have gold == 0"; }) ||
+    if (!run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == goldText(false); }) ||
         !run.waitIdle())
         return ::testing::AssertionFailure() << run.why();
     *game = run.programUnderTest();

@@ -8,6 +8,7 @@
 
 #include "picture.h"
 #include "runs.h"
+#include "status_texts.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_P(SuspendedGame, StoppedTheShellHasItsTerminalContinuedTheGameIsWholeAgain)
         // Drawn once: a second repaint would only make the screen flicker.
         const std::string& t = run.transcript();
         ASSERT_NE(t.rfind(continuedNotice), std::string::npos);
-        EXPECT_EQ(occurrences(t.substr(t.rfind(continuedNotice)), "Have gold == 0"), 1);
+        EXPECT_EQ(occurrences(t.substr(t.rfind(continuedNotice)), goldText(false)), 1);
     }
 
     run.send("\x1b");
