@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # terminfo_colours.sh PROGRAM 8|16|builtin|terminfo-8 [ARGUMENT...]: starts the game PROGRAM
 # (with the ARGUMENTs: e.g. a program that runs the game) under TERM=linux in an 80 x 25 pane of
-# a tmux server of its own and checks how it shows the gold, whose colour is bright yellow. "8": the system's entry for the Linux console, which has 8
-# colours, so a game that read it shows the gold bold in yellow (SGR 1 and 33). "16": an entry
-# of the same name with 16 colours, compiled here by tic into a folder that TERMINFO names,
-# which the game reads before the system's: it shows the gold bright yellow (SGR 93), not bold.
-# "builtin": a game that finds no entry at all (in an empty root) plays on its built-in
-# abilities, 16 colours. "terminfo-8": an entry of 8 colours in the folder TERMINFO names, read
-# where there is no other (the empty root again): bold yellow.
+# a tmux server of its own and checks how it shows the gold, whose colour is bright yellow.
+# "8": the system's entry for the Linux console, which has 8 colours, so a game that read it
+# shows the gold bold in yellow (SGR 1 and 33). "16": an entry of the same name with 16
+# colours, compiled here by tic into a folder that TERMINFO names, which the game reads before
+# the system's: it shows the gold bright yellow (SGR 93), not bold. "builtin": a game that finds
+# no entry at all (in an empty root) plays on its built-in abilities, 16 colours.
+# "terminfo-8": an entry of 8 colours in the folder TERMINFO names, read where there is no
+# other (the empty root again): bold yellow.
 #
 # The field is the clock's, and a program linked statically keeps its clock out of a frozen
 # clock's reach: about one field in 25 puts the gold under a status text or under the player,
