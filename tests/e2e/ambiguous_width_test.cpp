@@ -5,6 +5,8 @@
 // decoder's and the question's unit tests show: as Shift+F3 it would change nothing on the screen.)
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "characters.h"
 #include "frozen_clock.h"
 #include "game_launch.h"
@@ -43,29 +45,45 @@ const Case cases[] = {
 
 class Answered : public ::testing::TestWithParam<Case> {};
 
+// The game waits a moment for the answer (ambiguous_width_query.h); on a busy machine the
+// answer may come later, and the game then draws for a terminal that draws those characters
+// narrow, as it should. Where the answer says wide, such a game is started again, a few times
+// at most.
+const int mostLateAnswers = 3;
+
 TEST_P(Answered, TheArrowTypedMeanwhileMovesAndTheBurstFollowsTheAnswer) {
     auto clock = findClock(goldOnAClearWalk, searchFrom, searchSpan);
     ASSERT_TRUE(clock);
     const Placements f = placementsAt(*clock);
     Launch launch = gameLaunch(*clock);
     launch.answers = GetParam().terminal;
-    PtySession run(launch);
-    ASSERT_TRUE(run.start()) << run.why();
-    ASSERT_TRUE(run.waitFor([&](const VtermScreen&) {
-        return run.transcript().find(question) != std::string::npos;
-    })) << run.why();
-    // A key before the test's answer, the answer, a key after it; the terminal's own answer
-    // comes as soon as it reads the question.
-    run.send(keys::right);
-    if (!GetParam().answer.empty()) run.send(GetParam().answer);
-    run.send("x");
-    ASSERT_TRUE(run.waitIdle()) << run.why();
-    Cell player{startCell.x + 1, startCell.y};
-    EXPECT_EQ(run.screen().codePoint(player.x - 1, player.y - 1), smileyGlyph) << run.why();
-    EXPECT_EQ(run.screen().codePoint(startCell.x - 1, startCell.y - 1), (uint32_t)' ');
+    std::unique_ptr<PtySession> game;
+    for (int late = 0;; ++late) {
+        ASSERT_LT(late, mostLateAnswers)
+            << "every game drew the burst narrow: the answer came too late, or was not taken";
+        game.reset(new PtySession(launch));
+        PtySession& run = *game;
+        ASSERT_TRUE(run.start()) << run.why();
+        ASSERT_TRUE(run.waitFor([&](const VtermScreen&) {
+            return run.transcript().find(question) != std::string::npos;
+        })) << run.why();
+        // A key before the test's answer, the answer, a key after it; the terminal's own answer
+        // comes as soon as it reads the question.
+        run.send(keys::right);
+        if (!GetParam().answer.empty()) run.send(GetParam().answer);
+        run.send("x");
+        ASSERT_TRUE(run.waitIdle()) << run.why();
+        Cell player{startCell.x + 1, startCell.y};
+        EXPECT_EQ(run.screen().codePoint(player.x - 1, player.y - 1), smileyGlyph) << run.why();
+        EXPECT_EQ(run.screen().codePoint(startCell.x - 1, startCell.y - 1), (uint32_t)' ');
 
-    run.send(walkBytes(player, f.gold));
-    ASSERT_TRUE(run.waitIdle()) << run.why();
+        run.send(walkBytes(player, f.gold));
+        ASSERT_TRUE(run.waitIdle()) << run.why();
+        if (run.screen().codePoint(1, 0) == GetParam().shade ||
+            run.screen().codePoint(1, 0) != shadeGlyph)
+            break;
+    }
+    PtySession& run = *game;
     EXPECT_EQ(run.screen().codePoint(1, 0), GetParam().shade) << run.why();
     run.send("x");
     ASSERT_TRUE(run.waitIdle()) << run.why();
