@@ -102,7 +102,7 @@ protected:
         return colours;
     }
     // A few files opened and read: milliseconds, even on a busy machine.
-    static const int lookupDeadlineMs = 10000;
+    static constexpr int lookupDeadlineMs = 10000;
 
     static constexpr const char* variables[] = {"TERMINFO", "HOME", "TERMINFO_DIRS"};
     std::vector<std::unique_ptr<std::string>> saved;
