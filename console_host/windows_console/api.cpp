@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/console_host.h"
+#include "core/process_console.h"
 
 namespace {
 

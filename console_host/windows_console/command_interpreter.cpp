@@ -1,6 +1,6 @@
 #include "console_host/windows_console/command_interpreter.h"
 
-#include "core/console_host.h"
+#include "core/process_console.h"
 #include "terminfo/ascii.h"
 
 namespace {

@@ -33,7 +33,7 @@
     "dotgold's console host needs a C library whose stdout it can replace: glibc (fopencookie), macOS or a BSD (funopen); this one's stdout is a constant (musl), so printed text could not reach the screen buffer in order"
 #endif
 
-namespace console_host {
+namespace posix {
 namespace c_library {
 
 namespace {
@@ -93,14 +93,14 @@ bool localeIsUtf8() {
         if (name && *name) break;
     }
     if (!name || !*name) return false;  // the C locale
-    switch (charsetNamedBy(name)) {
-    case LocaleCharset::utf8: return true;
-    case LocaleCharset::other: return false;
-    case LocaleCharset::unnamed: break;
+    switch (console_host::charsetNamedBy(name)) {
+    case console_host::LocaleCharset::utf8: return true;
+    case console_host::LocaleCharset::other: return false;
+    case console_host::LocaleCharset::unnamed: break;
     }
     locale_t asked = newlocale(LC_CTYPE_MASK, "", (locale_t)0);
     if (!asked) return false;
-    bool utf8 = namesUtf8(nl_langinfo_l(CODESET, asked));
+    bool utf8 = console_host::namesUtf8(nl_langinfo_l(CODESET, asked));
     freelocale(asked);
     return utf8;
 }
@@ -118,4 +118,4 @@ void readMonotonicClock(timespec* now) {
 }
 
 }  // namespace c_library
-}  // namespace console_host
+}  // namespace posix

@@ -2,13 +2,13 @@
 // text reaches the screen buffer, the program's name for messages, and the character set of the
 // locale, and how the monotonic clock is read. glibc on Linux; macOS and the BSDs, whose stdio
 // is the BSD one.
-#ifndef DOTGOLD_CONSOLE_HOST_C_LIBRARY_H
-#define DOTGOLD_CONSOLE_HOST_C_LIBRARY_H
+#ifndef DOTGOLD_POSIX_C_LIBRARY_H
+#define DOTGOLD_POSIX_C_LIBRARY_H
 
 #include <stddef.h>
 #include <time.h>
 
-namespace console_host {
+namespace posix {
 namespace c_library {
 
 // From here on, everything the program prints to stdout goes to write, at once and in the
@@ -27,6 +27,6 @@ bool localeIsUtf8();
 void readMonotonicClock(timespec* now);
 
 }  // namespace c_library
-}  // namespace console_host
+}  // namespace posix
 
 #endif

@@ -3,11 +3,10 @@
 // gives the key codes typed on it, as a console's keyboard does; no terminal between them.
 #include <emscripten.h>
 #include <stdio.h>
-#include <stdlib.h>
 
-#include "core/console_host.h"
 #include "core/console_window.h"
 #include "core/host_core.h"
+#include "core/process_console.h"
 
 namespace {
 
@@ -59,6 +58,8 @@ public:
     }
     // A page has no signals, and its console window keeps its size.
     void serviceEvents() override {}
+    // The page shows the last frame for as long as it is open.
+    void end() override {}
 };
 
 PageWindow thePage;
@@ -66,11 +67,13 @@ console_host::HostCore theHost(thePage);
 // The page's console window: 80 x 25, the smallest buffer.
 console_host::ScreenBuffer theBuffer(console_host::minimumWidth, console_host::minimumHeight);
 
-void atExit() { theHost.present(); }
-
 // In place before the program's first line runs.
 struct StartBeforeMain {
-    StartBeforeMain() { console_host::startConsole(); }
+    StartBeforeMain() {
+        theHost.setScreen(&theBuffer);
+        setvbuf(stdout, nullptr, _IONBF, 0);
+        console_host::installConsole(theHost);
+    }
 } startBeforeMain;
 
 }  // namespace
@@ -83,26 +86,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE void dotgold_printed(int byte) {
     char c = (char)byte;
     console_host::writeText(&c, 1);
 }
-
-namespace console_host {
-
-void startConsole() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    theHost.setScreen(&theBuffer);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    atexit(atExit);
-}
-
-ScreenBuffer* screen() { return theHost.screen(); }
-
-void writeText(const char* bytes, size_t count) { theHost.writeText(bytes, count); }
-
-void clearScreen() { theHost.clearScreen(); }
-
-int readKey() { return theHost.readKey(); }
-
-bool keyWaiting() { return theHost.keyWaiting(); }
-
-}  // namespace console_host

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "memory_console_host.h"
+#include "core/memory_console.h"
 
 namespace {
+
+using console_host::freshConsole;
 
 struct CommandCase {
     const char* command;

@@ -1,0 +1,35 @@
+// The one console of the process, as the Windows functions (api.cpp) and the command
+// interpreter's "cls" reach it: the host core a platform installs at its start, before main.
+// Defined once, here, whatever the platform: a terminal, the web page, or a console held in
+// memory.
+#ifndef DOTGOLD_CONSOLE_HOST_PROCESS_CONSOLE_H
+#define DOTGOLD_CONSOLE_HOST_PROCESS_CONSOLE_H
+
+#include <stddef.h>
+
+#include "core/host_core.h"
+#include "windows_console/screen_buffer.h"
+
+namespace console_host {
+
+// host is the console from now on; at the program's exit its last frame is presented and its
+// window handed back. Installing another takes the place of the one before.
+void installConsole(HostCore& host);
+
+// The screen buffer behind standard output; null when standard output is not a terminal, so
+// that console calls fail as they do on Windows when output is redirected.
+ScreenBuffer* screen();
+
+// Text printed to standard output, in processed mode.
+void writeText(const char* bytes, size_t count);
+
+// The command interpreter's "cls".
+void clearScreen();
+
+// _getch and _kbhit, once a console is installed.
+int readKey();
+bool keyWaiting();
+
+}  // namespace console_host
+
+#endif
