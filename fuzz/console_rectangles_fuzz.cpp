@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/memory_console.h"
 #include "fuzz_input.h"
+#include "windows_api/memory_console.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 
 #include <vector>
 
-#include "core/memory_console.h"
 #include "fuzz_input.h"
+#include "windows_api/memory_console.h"
+#include "windows_api/process_console.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // What the host's core shows the screen buffer on and takes the keys from: the one object a
 // platform that draws the buffer's cells itself gives the host (the web page), the terminal
-// host (terminal/terminal_host.h), or a console held in memory (memory_console.h).
+// host (terminal/terminal_host.h), or a console held in memory (windows_api/memory_console.h).
 #ifndef DOTGOLD_CONSOLE_HOST_CONSOLE_WINDOW_H
 #define DOTGOLD_CONSOLE_HOST_CONSOLE_WINDOW_H
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "core/printable_text.h"
-#include "core/process_console.h"
 #include "terminal/ambiguous_width_query.h"
 #include "terminfo/terminfo_lookup.h"
+#include "windows_api/process_console.h"
 
 namespace console_host {
 
@@ -59,7 +59,21 @@ TerminalAbilities TerminalHost::describeOutput(const char* type) {
         return port_.readFile(path, bytes, capacity, size);
     };
     bool listed = *type && lookUpTerminfo(type, readFile, &entry);
-    return abilitiesOf(type, listed ? &entry : nullptr, port_.localeIsUtf8());
+    return abilitiesOf(type, listed ? &entry : nullptr, localeIsUtf8());
+}
+
+// As terminal programs take it. Most names say it themselves ("C.UTF-8"), and a locale that is
+// not installed here still says by its name what the terminal speaks; only one that does not
+// ("en_US") is asked of the system.
+bool TerminalHost::localeIsUtf8() {
+    const char* name = requestedLocale();
+    if (!*name) return false;
+    switch (charsetNamedBy(name)) {
+    case LocaleCharset::utf8: return true;
+    case LocaleCharset::other: return false;
+    case LocaleCharset::unnamed: break;
+    }
+    return port_.localeIsUtf8();
 }
 
 // The whole buffer is the console window where the terminal is larger still.

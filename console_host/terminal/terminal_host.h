@@ -37,6 +37,7 @@ private:
     void end() override { port_.restore(); }
 
     TerminalAbilities describeOutput(const char* type);
+    bool localeIsUtf8();
     // The buffer grows with the terminal, and the console window takes the terminal's size.
     void adoptTerminalSize();
     void askAmbiguousWidth(TerminalAbilities abilities);

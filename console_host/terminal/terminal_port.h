@@ -31,7 +31,8 @@ class TerminalPort {
 public:
     // What the start needs to know. Standard output is a terminal, the one the picture goes to.
     virtual bool outputIsTerminal() = 0;
-    // The locale the user asked for has UTF-8 as its character set.
+    // The locale the user asked for, whose name does not say its character set ("en_US"),
+    // has UTF-8 as its character set; the program's own locale is left as it is.
     virtual bool localeIsUtf8() = 0;
     // The first bytes of a file, up to capacity, into bytes and *size; false when there are
     // none. Never waits: a file that is a pipe or a device is none.

@@ -80,24 +80,10 @@ const char* programName() {
 #endif
 }
 
-// As terminal programs take it. Most names say it themselves ("C.UTF-8"), and a locale that is
-// not installed here still says by its name what the terminal speaks. Only a name that does not
-// ("en_US") is asked of the C library, in a locale object of its own, so that the program's
-// locale is not touched: loading a locale maps its files and the character set converters'
-// cache, which the program then holds in memory for as long as it runs (bench/README.md).
+// In a locale object of its own, so that the program's locale is not touched: loading a locale
+// maps its files and the character set converters' cache, which the program then holds in
+// memory for as long as it runs (bench/README.md).
 bool localeIsUtf8() {
-    const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    const char* name = nullptr;
-    for (const char* variable : variables) {
-        name = getenv(variable);
-        if (name && *name) break;
-    }
-    if (!name || !*name) return false;  // the C locale
-    switch (console_host::charsetNamedBy(name)) {
-    case console_host::LocaleCharset::utf8: return true;
-    case console_host::LocaleCharset::other: return false;
-    case console_host::LocaleCharset::unnamed: break;
-    }
     locale_t asked = newlocale(LC_CTYPE_MASK, "", (locale_t)0);
     if (!asked) return false;
     bool utf8 = console_host::namesUtf8(nl_langinfo_l(CODESET, asked));

@@ -19,8 +19,8 @@ bool routePrintedText(void (*write)(const char* bytes, size_t count));
 // The name the program was started by, without its folder: the first word of its messages.
 const char* programName();
 
-// Whether the locale the user asked for (LC_ALL, then LC_CTYPE, then LANG) has UTF-8 as its
-// character set. The program's own locale (C, for the game's printf) stays as it is.
+// Whether the locale the user asked for has UTF-8 as its character set, as the C library has
+// it installed. The program's own locale (C, for the game's printf) stays as it is.
 bool localeIsUtf8();
 
 // The monotonic clock (CLOCK_MONOTONIC), now.

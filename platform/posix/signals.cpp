@@ -63,23 +63,13 @@ bool everyEndingSignal(Visit visit) {
     return true;
 }
 
-void onEnding(int signalNumber) {
-    endingSignalNumber = signalNumber;
-    wake();
-}
-
-void onSuspend(int) {
-    suspendAsked = 1;
-    wake();
-}
-
-void onContinue(int) {
-    continued = 1;
-    wake();
-}
-
-void onResize(int) {
-    resized = 1;
+void onSignal(int signalNumber) {
+    switch (signalNumber) {
+    case SIGTSTP: suspendAsked = 1; break;
+    case SIGCONT: continued = 1; break;
+    case SIGWINCH: resized = 1; break;
+    default: endingSignalNumber = signalNumber;
+    }
     wake();
 }
 
@@ -108,7 +98,7 @@ bool handleUnlessIgnored(int signalNumber, void (*handler)(int), bool* handled =
 // handler (valgrind keeps SIGRTMAX): no one else can send it, and it is passed over.
 bool handleEndingSignal(int signalNumber, bool realTime) {
     bool handled = false;
-    if (!handleUnlessIgnored(signalNumber, onEnding, &handled)) return realTime && errno == EINVAL;
+    if (!handleUnlessIgnored(signalNumber, onSignal, &handled)) return realTime && errno == EINVAL;
     if (handled) sigaddset(&endingHandled, signalNumber);
     return true;
 }
@@ -131,8 +121,8 @@ bool handleSignals(void (*onCrash)(int)) {
     if (!everyEndingSignal(handleEndingSignal)) return false;
     for (int s : crashSignals)
         if (!handle(s, onCrash)) return false;
-    return handleUnlessIgnored(SIGTSTP, onSuspend) && handle(SIGCONT, onContinue) &&
-           handle(SIGWINCH, onResize);
+    return handleUnlessIgnored(SIGTSTP, onSignal) && handle(SIGCONT, onSignal) &&
+           handle(SIGWINCH, onSignal);
 }
 
 void releaseEndingSignals() {
@@ -186,7 +176,7 @@ void raiseUncaught(int signalNumber) {
 void stopAsAsked() {
     raiseUncaught(SIGTSTP);
     continued = 0;
-    (void)handle(SIGTSTP, onSuspend);
+    (void)handle(SIGTSTP, onSignal);
 }
 
 }  // namespace posix

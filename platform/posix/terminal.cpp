@@ -66,6 +66,59 @@ bool setModes(int fd, const termios& modes, bool outputProcessing, termios* take
     return false;
 }
 
+long long monotonicMs() {
+    timespec now;
+    c_library::readMonotonicClock(&now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// Up to the deadline for fd to take more bytes; false when it has not.
+bool waitWritable(int fd, long long deadline) {
+    for (;;) {
+        long long left = deadline - monotonicMs();
+        if (left <= 0) return false;
+        pollfd out = {fd, POLLOUT, 0};
+        int ready = poll(&out, 1, (int)left);
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
+// One write to the terminal of what is left; false when it failed otherwise than by
+// a signal or for want of room.
+bool writeSome(int fd, const char** bytes, size_t* count) {
+    ssize_t n = write(fd, *bytes, *count);
+    if (n > 0) {
+        *bytes += n;
+        *count -= (size_t)n;
+    }
+    return n >= 0 || errno == EINTR || errno == EAGAIN;
+}
+
+// All the bytes to the terminal by the deadline; false when it took less.
+bool writeBy(int fd, const char* bytes, size_t count, long long deadline) {
+    while (count > 0)
+        if (!waitWritable(fd, deadline) || !writeSome(fd, &bytes, &count)) return false;
+    return true;
+}
+
+// Whether the terminal has sent all it was given by the deadline, so that its modes
+// can change after the last byte rather than under it.
+bool drainedBy(int fd, long long deadline) {
+#ifdef TIOCOUTQ
+    for (;;) {
+        int queued = 0;
+        if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued == 0) return true;
+        long long left = deadline - monotonicMs();
+        if (left <= 0) return false;
+        poll(nullptr, 0, (int)(left < 5 ? left : 5));
+    }
+#else
+    (void)deadline;
+    return true;
+#endif
+}
+
 }  // namespace
 
 Terminal::Terminal() {
@@ -130,8 +183,7 @@ bool Terminal::giveUp(console_host::StartFailure* failure, const char* what, int
     failure->error = error;
     if (raw_) {
         raw_ = 0;
-        tcsetattr(keyFd_, TCSADRAIN, &savedKeyModes_);
-        if (outputSeparate_) tcsetattr(outputFd, TCSADRAIN, &savedOutputModes_);
+        putModesBack(TCSADRAIN);
     }
     if (keyFd_ >= 0) close(keyFd_);
     keyFd_ = -1;
@@ -197,72 +249,25 @@ console_host::TerminalSize Terminal::size() {
     return {ws.ws_col, ws.ws_row};
 }
 
-// Up to the deadline for fd to take more bytes; false when it has not.
-bool Terminal::waitWritable(int fd, long long deadline) {
-    for (;;) {
-        long long left = deadline - nowMs();
-        if (left <= 0) return false;
-        pollfd out = {fd, POLLOUT, 0};
-        int ready = poll(&out, 1, (int)left);
-        if (ready > 0) return true;
-        if (ready < 0 && errno != EINTR) return false;
-    }
-}
-
-// One write to the picture's terminal of what is left; false when it failed otherwise than by
-// a signal or for want of room.
-bool Terminal::writeSome(const char** bytes, size_t* count) {
-    ssize_t n = ::write(pictureFd_, *bytes, *count);
-    if (n > 0) {
-        *bytes += n;
-        *count -= (size_t)n;
-    }
-    return n >= 0 || errno == EINTR || errno == EAGAIN;
-}
-
-// All the bytes to the picture's terminal by the deadline; false when it took less.
-bool Terminal::writeBy(const char* bytes, size_t count, long long deadline) {
-    while (count > 0)
-        if (!waitWritable(pictureFd_, deadline) || !writeSome(&bytes, &count)) return false;
-    return true;
-}
-
-// Whether the picture's terminal has sent all it was given by the deadline, so that its modes
-// can change after the last byte rather than under it.
-bool Terminal::drainedBy(long long deadline) {
-#ifdef TIOCOUTQ
-    for (;;) {
-        int queued = 0;
-        if (ioctl(pictureFd_, TIOCOUTQ, &queued) != 0 || queued == 0) return true;
-        long long left = deadline - nowMs();
-        if (left <= 0) return false;
-        poll(nullptr, 0, (int)(left < 5 ? left : 5));
-    }
-#else
-    (void)deadline;
-    return true;
-#endif
-}
-
 // The hand-back sent, within handBackWaitMs, by writes that do not block. A terminal that
 // has not taken it by then has what it holds back thrown away (the frame it would not show),
 // so that it gets the hand-back when it takes output again, where it has room for it. True
 // when all the terminal was given has gone out.
 bool Terminal::sendHandBack() {
-    const long long deadline = nowMs() + handBackWaitMs;
+    const long long deadline = monotonicMs() + handBackWaitMs;
     int flags = pictureFdOwn_ ? fcntl(pictureFd_, F_GETFL) : -1;
     if (flags >= 0) fcntl(pictureFd_, F_SETFL, flags | O_NONBLOCK);
     size_t count = strlen(handBack_);
-    bool sent = writeBy(handBack_, count, deadline);
+    bool sent = writeBy(pictureFd_, handBack_, count, deadline);
     if (!sent) {
         tcflush(pictureFd_, TCOFLUSH);
-        if (waitWritable(pictureFd_, nowMs() + 1)) {
+        if (waitWritable(pictureFd_, monotonicMs() + 1)) {
             ssize_t ignored = ::write(pictureFd_, handBack_, count);
             (void)ignored;
         }
     }
     if (flags >= 0) fcntl(pictureFd_, F_SETFL, flags);
-    return sent && drainedBy(deadline);
+    return sent && drainedBy(pictureFd_, deadline);
 }
 
 // Only calls that are safe in a signal handler: write, poll, fcntl, tcflush, tcsetattr, the
@@ -274,7 +279,10 @@ void Terminal::restoreModes() {
     raw_ = 0;
     // Nothing has been sent to the terminal before the picture's file is chosen.
     bool drained = !outputTerminal_ || pictureFd_ < 0 || sendHandBack();
-    int when = drained ? TCSADRAIN : TCSANOW;
+    putModesBack(drained ? TCSADRAIN : TCSANOW);
+}
+
+void Terminal::putModesBack(int when) {
     tcsetattr(keyFd_, when, &savedKeyModes_);
     if (outputSeparate_) tcsetattr(outputFd, when, &savedOutputModes_);
 }
@@ -306,7 +314,8 @@ bool Terminal::write(const char* bytes, size_t count) {
             woken = true;
         }
         if (endingSignal()) dieOf(endingSignal());
-        if (ready > 0 && fds[0].revents != 0 && !writeSome(&bytes, &count)) return false;
+        if (ready > 0 && fds[0].revents != 0 && !writeSome(pictureFd_, &bytes, &count))
+            return false;
     }
     if (woken) wake();
     if (endingSignal()) dieOf(endingSignal());
@@ -354,10 +363,6 @@ void Terminal::dieOf(int signalNumber) {
     _exit(128 + signalNumber);
 }
 
-long long Terminal::nowMs() {
-    timespec now;
-    c_library::readMonotonicClock(&now);
-    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
+long long Terminal::nowMs() { return monotonicMs(); }
 
 }  // namespace posix

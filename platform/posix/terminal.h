@@ -1,6 +1,6 @@
-// The terminal on a POSIX system, as the host's port (console_host/terminal/terminal_port.h):
+// The terminal on a POSIX system, the host's port to it (console_host/terminal/terminal_port.h):
 // finding it, raw mode and its restore, its size, the signals that concern it, one write a
-// frame, and what the start reads. What differs between C libraries is c_library.h's.
+// frame, the files the start reads. What differs between C libraries is c_library.h's.
 #ifndef DOTGOLD_POSIX_TERMINAL_H
 #define DOTGOLD_POSIX_TERMINAL_H
 
@@ -39,11 +39,8 @@ private:
     bool giveUp(console_host::StartFailure* failure, const char* what, int error);
     bool findOutputTerminal(bool* separate);
     bool makeRaw();
+    void putModesBack(int when);
     void choosePictureFd(bool sameTerminal);
-    bool waitWritable(int fd, long long deadline);
-    bool writeSome(const char** bytes, size_t* count);
-    bool writeBy(const char* bytes, size_t count, long long deadline);
-    bool drainedBy(long long deadline);
     bool sendHandBack();
     void restoreModes();
     console_host::InputWait actOnSignals();
@@ -63,8 +60,7 @@ private:
     bool pictureFdOwn_ = false;  // the host's own file, whose flags are the host's to change
     termios savedKeyModes_;
     termios savedOutputModes_;
-    // Read by the crash handler too.
-    volatile sig_atomic_t raw_ = 0;
+    volatile sig_atomic_t raw_ = 0;  // read by the crash handler too
     const char* handBack_ = "";
 };
 

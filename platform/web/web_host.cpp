@@ -6,7 +6,7 @@
 
 #include "core/console_window.h"
 #include "core/host_core.h"
-#include "core/process_console.h"
+#include "windows_api/process_console.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/memory_console.h"
+#include "windows_api/memory_console.h"
 
 namespace {
 

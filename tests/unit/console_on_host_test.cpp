@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/memory_console.h"
+#include "windows_api/memory_console.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/process_console.h"
 #include "scripted_terminal.h"
+#include "windows_api/process_console.h"
 
 namespace {
 
@@ -31,16 +31,24 @@ Log withoutCounts(Log log) {
     return log;
 }
 
-// The terminal type the start finds, and no place of the environment's to look it up in.
-void environmentOf(const char* term) {
+// The terminal type and the locale the start finds, and no place of the environment's to look
+// the type up in. A locale whose name does not say its character set is the port's to tell.
+void environmentOf(const char* term, const char* lang = "en_US") {
     setenv("TERM", term, 1);
-    for (const char* place : {"TERMINFO", "TERMINFO_DIRS", "HOME"}) unsetenv(place);
+    setenv("LANG", lang, 1);
+    for (const char* unset : {"TERMINFO", "TERMINFO_DIRS", "HOME", "LC_ALL", "LC_CTYPE"})
+        unsetenv(unset);
 }
+
+// What the port tells the start.
+struct Found {
+    bool outputTerminal, installedUtf8, answersWithKeys;
+};
 
 struct Start {
     const char* name;
-    const char* term;
-    bool outputTerminal, utf8, answersWithKeys;
+    const char *term, *lang;
+    Found found;
     console_host::StartFailure refusal;
     std::string said;  // "" when the host runs
     Log log;
@@ -48,77 +56,60 @@ struct Start {
 
 void PrintTo(const Start& s, std::ostream* os) { *os << s.name; }
 
+const Found all = {true, true, true};
+const console_host::StartFailure none = {nullptr, 0};
+const Log asked = {"start", "size", "write", "wait 150", "write", "route"};
+const Log notAsked = {"start", "size", "route"};
+
 const Start starts[] = {
     // What the terminal can show is known before it is touched: nothing sent, no modes set.
     {"CannotShowTheGame",
      "dumb",
-     true,
-     true,
-     true,
-     {nullptr, 0},
+     "en_US",
+     all,
+     none,
      "this terminal (TERM=dumb) cannot show the game",
      {}},
     {"ModesRefused",
      "xterm",
-     true,
-     true,
-     true,
+     "en_US",
+     all,
      {"cannot set the terminal's modes", EIO},
      std::string("cannot set the terminal's modes: ") + strerror(EIO),
      {"start"}},
     {"ModesNotTaken",
      "xterm",
-     true,
-     true,
-     true,
+     "en_US",
+     all,
      {"cannot set the terminal's modes", 0},
      "cannot set the terminal's modes",
      {"start"}},
     // The buffer at the terminal's size, the question asked, then printed text to the buffer.
-    {"AskedInUtf8",
-     "xterm",
-     true,
-     true,
-     true,
-     {nullptr, 0},
-     "",
-     {"start", "size", "write", "wait 150", "write", "route"}},
-    {"NotAskedWithoutUtf8",
-     "xterm",
-     true,
-     false,
-     true,
-     {nullptr, 0},
-     "",
-     {"start", "size", "route"}},
-    {"NotAskedOfAnotherTerminal",
-     "xterm",
-     true,
-     true,
-     false,
-     {nullptr, 0},
-     "",
-     {"start", "size", "route"}},
+    {"AskedInUtf8", "xterm", "en_US", all, none, "", asked},
+    {"AskedWhereTheLocaleSaysUtf8", "xterm", "C.UTF-8", {true, false, true}, none, "", asked},
+    {"NotAskedWithoutUtf8", "xterm", "en_US", {true, false, true}, none, "", notAsked},
+    {"NotAskedWhereTheLocaleSaysOther", "xterm", "C", all, none, "", notAsked},
+    {"NotAskedOfAnotherTerminal", "xterm", "en_US", {true, true, false}, none, "", notAsked},
     // Output that is not a terminal: keys only, no buffer, printed text left as it goes.
-    {"OutputNotATerminal", "dumb", false, true, true, {nullptr, 0}, "", {"start"}},
+    {"OutputNotATerminal", "dumb", "en_US", {false, true, true}, none, "", {"start"}},
 };
 
 class Starts : public ::testing::TestWithParam<Start> {};
 
 TEST_P(Starts, StepsInOrderAndTheirMessage) {
     const Start& s = GetParam();
-    environmentOf(s.term);
+    environmentOf(s.term, s.lang);
     ScriptedTerminal terminal;
-    terminal.outputTerminal = s.outputTerminal;
-    terminal.utf8 = s.utf8;
-    terminal.answersWithKeys = s.answersWithKeys;
+    terminal.outputTerminal = s.found.outputTerminal;
+    terminal.utf8 = s.found.installedUtf8;
+    terminal.answersWithKeys = s.found.answersWithKeys;
     terminal.refusal = s.refusal;
     terminal.terminalSize = {100, 30};
     TerminalHost host(terminal);
     EXPECT_EQ(host.start(), s.said);
     EXPECT_EQ(withoutCounts(terminal.log), s.log);
     console_host::ScreenBuffer* screen = host.core().screen();
-    EXPECT_EQ(screen != nullptr, s.said.empty() && s.outputTerminal);
+    EXPECT_EQ(screen != nullptr, s.said.empty() && s.found.outputTerminal);
     if (!screen) return;
     EXPECT_EQ(screen->width(), 100);
     EXPECT_EQ(screen->window().bottom, 29);

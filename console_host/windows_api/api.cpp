@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/process_console.h"
+#include "windows_api/process_console.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "core/memory_console.h"
+#include "windows_api/memory_console.h"
 
 #include <memory>
 
-#include "core/process_console.h"
+#include "windows_api/process_console.h"
 
 namespace console_host {
 

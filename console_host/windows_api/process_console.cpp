@@ -1,4 +1,4 @@
-#include "core/process_console.h"
+#include "windows_api/process_console.h"
 
 #include <stdlib.h>
 

@@ -1,7 +1,6 @@
 // The one console of the process, as the Windows functions (api.cpp) and the command
-// interpreter's "cls" reach it: the host core a platform installs at its start, before main.
-// Defined once, here, whatever the platform: a terminal, the web page, or a console held in
-// memory.
+// interpreter's "cls" reach it: defined once, whatever the platform, over the host core the
+// platform installs at its start.
 #ifndef DOTGOLD_CONSOLE_HOST_PROCESS_CONSOLE_H
 #define DOTGOLD_CONSOLE_HOST_PROCESS_CONSOLE_H
 
@@ -12,8 +11,8 @@
 
 namespace console_host {
 
-// host is the console from now on; at the program's exit its last frame is presented and its
-// window handed back. Installing another takes the place of the one before.
+// host is the process's console from now on; at the program's exit its last frame is
+// presented and its window handed back. Installing another takes the place of the one before.
 void installConsole(HostCore& host);
 
 // The screen buffer behind standard output; null when standard output is not a terminal, so
