@@ -17,6 +17,13 @@ void installConsole(HostCore& host) {
     theHost = &host;
 }
 
+void startConsole(ConsoleWindow& window) {
+    // Lives for the whole process: the exit handler still draws the last frame with it.
+    HostCore* host = new HostCore(window);
+    host->setScreen(new ScreenBuffer(minimumWidth, minimumHeight));
+    installConsole(*host);
+}
+
 ScreenBuffer* screen() { return theHost ? theHost->screen() : nullptr; }
 
 void writeText(const char* bytes, size_t count) {

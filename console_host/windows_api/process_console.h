@@ -15,6 +15,10 @@ namespace console_host {
 // presented and its window handed back. Installing another takes the place of the one before.
 void installConsole(HostCore& host);
 
+// The console on a window that draws the buffer's cells itself: a core over window with a
+// buffer of 80 x 25 behind standard output, installed, for the whole process.
+void startConsole(ConsoleWindow& window);
+
 // The screen buffer behind standard output; null when standard output is not a terminal, so
 // that console calls fail as they do on Windows when output is redirected.
 ScreenBuffer* screen();

@@ -5,7 +5,6 @@
 #include <stdio.h>
 
 #include "core/console_window.h"
-#include "core/host_core.h"
 #include "windows_api/process_console.h"
 
 namespace {
@@ -62,18 +61,14 @@ public:
     void end() override {}
 };
 
-PageWindow thePage;
-console_host::HostCore theHost(thePage);
-// The page's console window: 80 x 25, the smallest buffer.
-console_host::ScreenBuffer theBuffer(console_host::minimumWidth, console_host::minimumHeight);
-
-// In place before the program's first line runs.
+// In place before the program's first line runs. The page's console window is 80 x 25, the
+// smallest buffer.
 struct StartBeforeMain {
     StartBeforeMain() {
-        theHost.setScreen(&theBuffer);
+        console_host::startConsole(page);
         setvbuf(stdout, nullptr, _IONBF, 0);
-        console_host::installConsole(theHost);
     }
+    PageWindow page;
 } startBeforeMain;
 
 }  // namespace
