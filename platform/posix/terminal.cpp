@@ -5,10 +5,8 @@
 #include <poll.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
-#include "c_library.h"
 #include "signals.h"
 
 namespace posix {
@@ -64,12 +62,6 @@ bool setModes(int fd, const termios& modes, bool outputProcessing, termios* take
     if (isRaw(*taken, outputProcessing)) return true;
     errno = 0;
     return false;
-}
-
-long long monotonicMs() {
-    timespec now;
-    c_library::readMonotonicClock(&now);
-    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
 // Up to the deadline for fd to take more bytes; false when it has not.
@@ -135,8 +127,6 @@ Terminal::Terminal() {
 
 bool Terminal::outputIsTerminal() { return isatty(outputFd) == 1; }
 
-bool Terminal::localeIsUtf8() { return c_library::localeIsUtf8(); }
-
 // Not blocking: a file that is a pipe or a device is no entry, and must not hold the game up.
 bool Terminal::readFile(const char* path, unsigned char* bytes, size_t capacity, size_t* size) {
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -151,8 +141,6 @@ bool Terminal::readFile(const char* path, unsigned char* bytes, size_t capacity,
     close(fd);
     return *size > 0;
 }
-
-const char* Terminal::programName() { return c_library::programName(); }
 
 // The keys' terminal is /dev/tty, whatever standard input is, as a Windows console reads its
 // own input. From raw mode on, the modes the terminal is given are taken back on the way out.
@@ -237,10 +225,6 @@ void Terminal::choosePictureFd(bool sameTerminal) {
 
 bool Terminal::outputAnswersWithKeys() {
     return keyFd_ >= 0 && outputTerminal_ && !outputSeparate_;
-}
-
-void Terminal::routePrintedText(void (*write)(const char* bytes, size_t count)) {
-    (void)c_library::routePrintedText(write);
 }
 
 console_host::TerminalSize Terminal::size() {

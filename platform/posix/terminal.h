@@ -1,6 +1,6 @@
 // The terminal on a POSIX system, the host's port to it (console_host/terminal/terminal_port.h):
 // finding it, raw mode and its restore, its size, the signals that concern it, one write a
-// frame, the files the start reads. What differs between C libraries is c_library.h's.
+// frame, the files the start reads. What differs between C libraries is c_library.cpp's.
 #ifndef DOTGOLD_POSIX_TERMINAL_H
 #define DOTGOLD_POSIX_TERMINAL_H
 
@@ -10,6 +10,9 @@
 #include "terminal/terminal_port.h"
 
 namespace posix {
+
+// A clock that only goes forward, in milliseconds; safe in a signal handler.
+long long monotonicMs();
 
 class Terminal final : public console_host::TerminalPort {
 public:
