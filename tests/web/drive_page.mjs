@@ -80,7 +80,8 @@ async function capture(page, name, keys = [], written = true) {
     box: document.getElementById('console').getBoundingClientRect().toJSON(),
     colours: window.dotgoldPage.consoleColours,
   }));
-  decoder = decoder || (await browser.newPage());
+  // (In a window of its own: a second tab in the page's window would hide the page.)
+  decoder = decoder || (await (await browser.createBrowserContext()).newPage());
   const c = await decoder.evaluate(async (png, keys, keyFace, keyLabel, where) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + png;
@@ -265,10 +266,10 @@ async function sayViolations(page) {
 }
 
 // The service worker has kept the site and answers for the page.
-const kept = (page) => page.evaluate(async () => {
-  await navigator.serviceWorker.ready;
-  while (!navigator.serviceWorker.controller) await new Promise((r) => setTimeout(r, 20));
-});
+const kept = (page) => page.waitForFunction(async () => {
+  const registration = await navigator.serviceWorker.getRegistration();
+  return registration && registration.active && navigator.serviceWorker.controller !== null;
+}, { timeout: patience, polling: 50 });
 
 async function runSession(session) {
   say('session ' + session.name);
