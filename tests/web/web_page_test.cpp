@@ -311,15 +311,20 @@ TEST_F(WebPage, KeyboardGameShowsWhatTheNativeGameShowsPixelByPixel) {
     EXPECT_EQ(page->probe, "refused");
 }
 
-TEST_F(WebPage, TouchGameByTapsAloneShowsWhatTheNativeGameShows) {
-    // A phone of 360 x 740 CSS pixels at two device pixels to each; the prompt after the
-    // gold taken by a tap on Enter, as any on-screen key would take it.
-    std::vector<Step> steps = gameSteps(field, keys::enter);
-    PageSession s = sessionOf("touch", steps);
+// A phone of 360 x 740 CSS pixels at two device pixels to each.
+PageSession phoneSession(const std::string& name, const std::vector<Step>& steps) {
+    PageSession s = sessionOf(name, steps);
     s.width = 360;
     s.height = 740;
     s.dpr = 2;
     s.touch = true;
+    return s;
+}
+
+TEST_F(WebPage, TouchGameByTapsAloneShowsWhatTheNativeGameShows) {
+    // The prompt after the gold taken by a tap on Enter, as any on-screen key would take it.
+    std::vector<Step> steps = gameSteps(field, keys::enter);
+    PageSession s = phoneSession("touch", steps);
     s.newGame = true;
     s.tapEscape = true;
     const SessionRun* page = play({s});
@@ -340,11 +345,7 @@ TEST_F(WebPage, TouchGameByTapsAloneShowsWhatTheNativeGameShows) {
 // game by taps.
 TEST_F(WebPage, TouchGamePlaysOfflineAfterOneVisit) {
     std::vector<Step> steps = gameSteps(field, keys::enter);
-    PageSession s = sessionOf("offline", steps);
-    s.width = 360;
-    s.height = 740;
-    s.dpr = 2;
-    s.touch = true;
+    PageSession s = phoneSession("offline", steps);
     s.offline = true;
     const SessionRun* page = play({s});
     ASSERT_TRUE(page);
