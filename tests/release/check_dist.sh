@@ -41,7 +41,8 @@ unpack() {
     echo "$work/$folder"
 }
 
-# unix_tarball NAME: the program, its manual page, LICENSE and a README that names every key.
+# unix_tarball NAME: the program, its manual page, LICENSE and a README that names every key,
+# and says how to get past Gatekeeper in the macOS tarball only.
 unix_tarball() {
     local folder
     folder=$(unpack "$1")
@@ -52,6 +53,10 @@ unix_tarball() {
     for key in "arrow keys" "H P K M" "Enter" "Escape" "Press any key"; do
         grep -qF "$key" "$folder/README" || fail "$1: its README does not name \"$key\""
     done
+    case $1 in
+    *-macos.tar.gz) grep -q Gatekeeper "$folder/README" || fail "$1: its README says nothing of Gatekeeper" ;;
+    *) ! grep -q -i macos "$folder/README" || fail "$1: its README speaks of macOS" ;;
+    esac
     echo "$folder"
 }
 
@@ -155,7 +160,14 @@ perl "$here/macos_signature.pl" "$work/dotgold-arm64"
 
 step "the web page, in Chromium"
 site=$(unpack "dotgold-$version-web.tar.gz")
-[ -f "$site/index.html" ] || fail "the web tarball has no index.html"
+for file in index.html README LICENSE font/copyright font/GPL-2; do
+    [ -f "$site/$file" ] || fail "the web tarball has no $file"
+done
+for line in "gzip_static on;" "RewriteRule" "precompressed gzip"; do
+    grep -qF "$line" "$site/README" || fail "the web tarball's README does not say \"$line\""
+done
+not_644=$(tar -tvzf "dotgold-$version-web.tar.gz" | awk '$1 !~ /^d/ && $1 != "-rw-r--r--"')
+[ -z "$not_644" ] || fail "the web tarball holds files that are not 644:"$'\n'"$not_644"
 modules=$builds/page-npm/node_modules
 if [ ! -d "$modules/puppeteer-core" ]; then
     mkdir -p "$builds/page-npm"
