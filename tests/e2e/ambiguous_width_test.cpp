@@ -58,8 +58,8 @@ TEST_P(Answered, TheArrowTypedMeanwhileMovesAndTheBurstFollowsTheAnswer) {
     Launch launch = gameLaunch(*clock);
     launch.answers = GetParam().terminal;
     std::unique_ptr<PtySession> game;
-    for (int late = 0;; ++late) {
-        ASSERT_LT(late, mostLateAnswers)
+    for (int lateAnswers = 0;; ++lateAnswers) {
+        ASSERT_LT(lateAnswers, mostLateAnswers)
             << "every game drew the burst narrow: the answer came too late, or was not taken";
         game.reset(new PtySession(launch));
         PtySession& run = *game;
@@ -79,9 +79,10 @@ TEST_P(Answered, TheArrowTypedMeanwhileMovesAndTheBurstFollowsTheAnswer) {
 
         run.send(walkBytes(player, f.gold));
         ASSERT_TRUE(run.waitIdle()) << run.why();
-        if (run.screen().codePoint(1, 0) == GetParam().shade ||
-            run.screen().codePoint(1, 0) != shadeGlyph)
-            break;
+        // Drawn narrow where the answer said wide: the answer came after the game's wait.
+        const bool late =
+            run.screen().codePoint(1, 0) == shadeGlyph && GetParam().shade != shadeGlyph;
+        if (!late) break;
     }
     PtySession& run = *game;
     EXPECT_EQ(run.screen().codePoint(1, 0), GetParam().shade) << run.why();

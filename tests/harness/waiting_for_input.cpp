@@ -57,8 +57,6 @@ bool asleepForGood(const std::string& taskDir) {
     }
 }
 
-}  // namespace
-
 // A thread asleep in poll or ppoll (call) waits for a file to take output: one of the files it
 // polls (an array in its memory, which its parent may read) is asked for room to write.
 bool pollsForRoom(pid_t pid, const Call& call) {
@@ -74,6 +72,8 @@ bool pollsForRoom(pid_t pid, const Call& call) {
         if (f.events & POLLOUT) return true;
     return false;
 }
+
+}  // namespace
 
 bool waitsToWrite(pid_t pid) {
     Call call;
