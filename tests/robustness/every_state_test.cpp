@@ -44,6 +44,8 @@ struct State {
     bool drawn;
     // What the terminal or the pipe's reader does again once the game has ended.
     std::function<void(PtySession&)> afterwards;
+    // Whether a state the game leaves by itself holds yet; nullptr: one it stays in.
+    std::function<bool(PtySession&)> holds = nullptr;
 };
 
 void PrintTo(const State& s, std::ostream* os) { *os << s.name; }
@@ -78,7 +80,9 @@ Launch askingForEver() {
     return l;
 }
 
+// What the game sends to ask, and to blank what it printed for it once it has its answer.
 const std::string widthQuestion = "\x1b[6n";
+const std::string widthErase = "\r  \r";
 
 const State states[] = {
     {"StartedInTheBackground", [] { return gameAsBackgroundJob(quietClock()); },
@@ -100,7 +104,13 @@ const State states[] = {
              return ::testing::AssertionFailure() << run.why();
          return ::testing::AssertionSuccess();
      },
-     false, true, nullptr},
+     false, true, nullptr,
+     // A program whose clock cannot be frozen (the release's, linked statically) stops waiting
+     // for the answer by itself, and blanks the row start.
+     [](PtySession& run) {
+         return run.transcript().find(widthErase, run.transcript().find(widthQuestion)) ==
+                std::string::npos;
+     }},
     {"WaitingForAKey", [] { return gameAsJob(quietClock()); }, jobPlaying, false, true, nullptr},
     {"WritingAFrame", [] { return gameAsJob(quietClock()); },
      [](PtySession& run, pid_t* game) {
@@ -169,6 +179,7 @@ TEST_P(EveryState, AnEndingSignalEndsTheGameAndTheShellHasItsTerminal) {
     PtySession run(state.launch());
     pid_t game = -1;
     ASSERT_TRUE(state.reach(run, &game));
+    if (state.holds && !state.holds(run)) GTEST_SKIP() << "the game left the state by itself";
     spoilCursorAndColours(run.screen());
 
     const auto signalled = PtySession::Clock::now();
