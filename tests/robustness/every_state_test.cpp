@@ -168,6 +168,8 @@ struct Ending {
     int signal;
 };
 
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
 const Ending endings[] = {
     {"Sigterm", SIGTERM}, {"Sighup", SIGHUP}, {"Sigint", SIGINT}, {"Sigquit", SIGQUIT}};
 
