@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "placements.h"
 #include "runs.h"
 #include "status_texts.h"
@@ -137,8 +139,13 @@ TEST_P(StalledReader, HoldsNothingUp) {
     run.send(manyPasses);
     ASSERT_TRUE(run.waitIdle()) << run.why();
     if (GetParam().readsAgainBeforeEscape) run.stallPipe(false);
+    const auto escaped = PtySession::Clock::now();
     run.send(keys::escape);
     ASSERT_TRUE(run.waitExit()) << run.why();
+    // For the record (the XML report): from Escape to the end, the reader reading or not.
+    RecordProperty("ended_after_ms", (int)std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         PtySession::Clock::now() - escaped)
+                                         .count());
     run.stallPipe(false);
     EXPECT_EQ(run.describeStatus(), "exit 0");
     EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
