@@ -12,8 +12,6 @@
 #include <functional>
 #include <tuple>
 
-#include "frozen_clock.h"
-#include "proc_files.h"
 #include "runs.h"
 #include "terminal_keys.h"
 #include "waiting_for_input.h"
@@ -21,7 +19,6 @@
 namespace {
 
 const char* const stoppedNotice = "[job stopped]";
-const uint32_t shade = 0x2593;  // the glyph the width question prints
 
 // Moves right and left, one key each, on a field where neither collects anything: each a pass
 // of the game that prints its status texts.
@@ -44,8 +41,6 @@ struct State {
     bool drawn;
     // What the terminal or the pipe's reader does again once the game has ended.
     std::function<void(PtySession&)> afterwards;
-    // Whether a state the game leaves by itself holds yet; nullptr: one it stays in.
-    std::function<bool(PtySession&)> holds = nullptr;
 };
 
 void PrintTo(const State& s, std::ostream* os) { *os << s.name; }
@@ -70,20 +65,6 @@ void PrintTo(const State& s, std::ostream* os) { *os << s.name; }
     return ::testing::AssertionSuccess();
 }
 
-// The game's clock frozen, the monotonic one too: the wait for the terminal's answer to the
-// width question, which this terminal never answers, lasts until something else ends it.
-Launch askingForEver() {
-    Launch l = gameAsJob(quietClock());
-    l.answers = Answers::none;
-    for (std::string& e : l.env)
-        if (e.rfind("FAKETIME_DONT_FAKE_MONOTONIC=", 0) == 0) e = "FAKETIME_DONT_FAKE_MONOTONIC=0";
-    return l;
-}
-
-// What the game sends to ask, and to blank what it printed for it once it has its answer.
-const std::string widthQuestion = "\x1b[6n";
-const std::string widthErase = "\r  \r";
-
 const State states[] = {
     {"StartedInTheBackground", [] { return gameAsBackgroundJob(quietClock()); },
      [](PtySession& run, pid_t* game) {
@@ -91,26 +72,6 @@ const State states[] = {
          return settled(run, game);
      },
      false, false, nullptr},
-    {"AskingTheTerminalsWidth", askingForEver,
-     [](PtySession& run, pid_t* game) {
-         if (!run.start()) return ::testing::AssertionFailure() << run.error();
-         if (!run.waitFor([&](const VtermScreen&) {
-                 *game = run.programUnderTest();
-                 if (run.transcript().find(widthQuestion) == std::string::npos || *game <= 0)
-                     return false;
-                 std::vector<std::string> stat = statFields(procPath(*game, "stat"));
-                 return !stat.empty() && stat[0] == "S";
-             }))
-             return ::testing::AssertionFailure() << run.why();
-         return ::testing::AssertionSuccess();
-     },
-     false, true, nullptr,
-     // A program whose clock cannot be frozen (the release's, linked statically) stops waiting
-     // for the answer by itself, and blanks the row start.
-     [](PtySession& run) {
-         return run.transcript().find(widthErase, run.transcript().find(widthQuestion)) ==
-                std::string::npos;
-     }},
     {"WaitingForAKey", [] { return gameAsJob(quietClock()); }, jobPlaying, false, true, nullptr},
     {"WritingAFrame", [] { return gameAsJob(quietClock()); },
      [](PtySession& run, pid_t* game) {
@@ -181,7 +142,6 @@ TEST_P(EveryState, AnEndingSignalEndsTheGameAndTheShellHasItsTerminal) {
     PtySession run(state.launch());
     pid_t game = -1;
     ASSERT_TRUE(state.reach(run, &game));
-    if (state.holds && !state.holds(run)) GTEST_SKIP() << "the game left the state by itself";
     spoilCursorAndColours(run.screen());
 
     const auto signalled = PtySession::Clock::now();
@@ -200,8 +160,6 @@ TEST_P(EveryState, AnEndingSignalEndsTheGameAndTheShellHasItsTerminal) {
         EXPECT_TRUE(run.waitForEvenAfterExit([](const VtermScreen& s) {
             return s.cursorVisible();
         })) << run.why();
-        // Nothing the game printed to ask the terminal its width is left on the line.
-        EXPECT_NE(run.screen().codePoint(0, 0), shade) << run.why();
         EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "default/default");
     }
     RecordProperty("ended_after_ms", (int)endedAfter.count());
@@ -213,6 +171,46 @@ INSTANTIATE_TEST_SUITE_P(States, EveryState,
                          [](const ::testing::TestParamInfo<std::tuple<State, Ending>>& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     std::get<1>(info.param).name;
+                         });
+
+// A signal while the game waits for the terminal to answer its question at start (how wide it
+// draws ambiguous-width characters) ends it with the line the question printed on blank again.
+// The wait lasts 150 ms, and the signal is sent as soon as the question reaches the terminal;
+// a run where the game has stopped waiting by itself first (it has drawn its field) is run
+// again.
+const std::string widthQuestion = "\x1b[6n";
+const uint32_t shade = 0x2593;  // the glyph the question prints
+
+class AskingTheWidth : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(AskingTheWidth, ASignalLeavesTheLineClean) {
+    const int signalNumber = GetParam().signal;
+    for (int attempt = 1; attempt <= 20; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        Launch l = gameAsJob(quietClock());
+        l.answers = Answers::none;
+        PtySession run(l);
+        ASSERT_TRUE(run.start()) << run.error();
+        ASSERT_TRUE(run.waitFor([&](const VtermScreen&) {
+            return run.transcript().find(widthQuestion) != std::string::npos;
+        })) << run.why();
+        spoilCursorAndColours(run.screen());
+        kill(run.programUnderTest(), signalNumber);
+        ASSERT_TRUE(run.waitExit()) << run.why();
+        if (run.transcript().find("Have gold") != std::string::npos) continue;
+        EXPECT_EQ(run.describeStatus(), "exit " + std::to_string(128 + signalNumber));
+        EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
+        EXPECT_NE(run.screen().codePoint(0, 0), shade) << run.why();
+        EXPECT_TRUE(run.screen().cursorVisible());
+        EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "default/default");
+        return;
+    }
+    GTEST_SKIP() << "the game had always stopped waiting for the answer before the signal came";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, AskingTheWidth, ::testing::ValuesIn(endings),
+                         [](const ::testing::TestParamInfo<Ending>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace
