@@ -20,6 +20,26 @@ int occurrences(const std::string& s, const std::string& part) {
     return n;
 }
 
+// fg: the game whole again, in raw mode, and drawn once (a second repaint would only make the
+// screen flicker).
+void fgBringsTheGameBack(PtySession& run, const Picture& picture, const termios& raw) {
+    run.send("fg\r", false);
+    ASSERT_EQ(waitForPicture(run, picture), "");
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    EXPECT_EQ(modesDifference(raw, run.keyModesNow()), "") << "raw mode not back";
+    const std::string& t = run.transcript();
+    ASSERT_NE(t.rfind(continuedNotice), std::string::npos);
+    EXPECT_EQ(occurrences(t.substr(t.rfind(continuedNotice)), "Have gold == 0"), 1);
+}
+
+// Escape ends it, the terminal as it was.
+void escapeEndsIt(PtySession& run) {
+    run.send("\x1b");
+    ASSERT_TRUE(run.waitExit()) << run.why();
+    EXPECT_EQ(run.describeStatus(), "exit 0");
+    EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
+}
+
 struct Stop {
     const char* name;
     const char* what;
@@ -65,20 +85,10 @@ TEST_P(SuspendedGame, StoppedTheShellHasItsTerminalContinuedTheGameIsWholeAgain)
             picture = picture.grown(100, 30);
         }
 
-        run.send("fg\r", false);
-        EXPECT_EQ(waitForPicture(run, picture), "");
-        ASSERT_TRUE(run.waitIdle()) << run.why();
-        EXPECT_EQ(modesDifference(raw, run.keyModesNow()), "") << "raw mode not back";
-        // Drawn once: a second repaint would only make the screen flicker.
-        const std::string& t = run.transcript();
-        ASSERT_NE(t.rfind(continuedNotice), std::string::npos);
-        EXPECT_EQ(occurrences(t.substr(t.rfind(continuedNotice)), "Have gold == 0"), 1);
+        fgBringsTheGameBack(run, picture, raw);
+        if (HasFatalFailure()) return;
     }
-
-    run.send("\x1b");
-    ASSERT_TRUE(run.waitExit()) << run.why();
-    EXPECT_EQ(run.describeStatus(), "exit 0");
-    EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
+    escapeEndsIt(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,19 +142,10 @@ TEST_P(SuspendedUnderAWrapper, StopsOnceAndComesBackOnFg) {
         })) << run.why();
         EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "default/default");
 
-        run.send("fg\r", false);
-        ASSERT_EQ(waitForPicture(run, picture), "");
-        ASSERT_TRUE(run.waitIdle()) << run.why();
-        EXPECT_EQ(modesDifference(raw, run.keyModesNow()), "") << "raw mode not back";
-        const std::string& t = run.transcript();
-        ASSERT_NE(t.rfind(continuedNotice), std::string::npos);
-        EXPECT_EQ(occurrences(t.substr(t.rfind(continuedNotice)), "Have gold == 0"), 1);
+        fgBringsTheGameBack(run, picture, raw);
+        if (HasFatalFailure()) return;
     }
-
-    run.send("\x1b");
-    ASSERT_TRUE(run.waitExit()) << run.why();
-    EXPECT_EQ(run.describeStatus(), "exit 0");
-    EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
+    escapeEndsIt(run);
 }
 
 const std::vector<std::string> shWrapper = {"/bin/sh", "-c", "\"$0\"; true"};
