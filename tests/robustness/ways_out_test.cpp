@@ -104,9 +104,11 @@ INSTANTIATE_TEST_SUITE_P(Ways, WayOutOfTheGame, ::testing::ValuesIn(waysOut),
 // A terminal that takes no output (a frozen emulator, a stalled link: its output stopped) holds
 // no way out up: the signal ends the game, of that signal, with the key terminal's modes
 // back, whether the game waits for a key or is in the middle of a frame the terminal does not
-// take. The hand-back cannot reach such a terminal; it is tried for a moment, then given up,
-// so that the shell's prompt comes back at once: well within a second, however busy the
-// machine, where a hand-back tried for seconds would keep the player waiting that long.
+// take. The hand-back cannot reach such a terminal then: it reaches it once it takes output
+// again, before whatever the shell writes next, so that the shell's text is in the terminal's
+// own colours with the cursor shown. It is tried for a moment only, so that the shell's prompt
+// comes back at once: well within a second, however busy the machine, where a hand-back tried
+// for seconds would keep the player waiting that long.
 const milliseconds promptBackWithin{1000};
 
 struct Stalled {
@@ -127,6 +129,7 @@ TEST_P(OutputStopped, TheSignalStillEndsTheGameWithTheModesBack) {
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     run.holdOutput(true);
+    spoilCursorAndColours(run.screen());
     if (c.midFrame) {
         // Idle again once the arrow is read and its frame waits for the terminal.
         run.send(keys::right);
@@ -145,6 +148,10 @@ TEST_P(OutputStopped, TheSignalStillEndsTheGameWithTheModesBack) {
     EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
     EXPECT_LT(endedAfter, promptBackWithin)
         << "the game ended " << endedAfter.count() << " ms after the signal";
+    EXPECT_TRUE(run.waitForEvenAfterExit([](const VtermScreen& s) { return s.cursorVisible(); }))
+        << run.why();
+    EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "default/default");
+    // For the record (the XML report): how long the way out took, the terminal taking nothing.
     RecordProperty("ended_after_ms", (int)endedAfter.count());
 }
 
