@@ -44,6 +44,9 @@ volatile sig_atomic_t terminateSignal = 0;
 volatile sig_atomic_t suspendAsked = 0;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
+// The terminal has been handed back for good: an ending signal from then on (the pipe signal
+// of the last flush of standard output, say) has nothing left to do first.
+volatile sig_atomic_t handedBack = 0;
 
 // Every signal whose own action ends the process (but SIGKILL and SIGSTOP, which no one can
 // catch), so that none of them leaves the terminal raw. These the main flow acts on: it hands
@@ -79,9 +82,6 @@ const int crashSignals[] = {
     SIGEMT,
 #endif
 };
-// The ending signals whose handler is in place: those ignored at the start are not.
-sigset_t endingHandled;
-
 template <typename Visit>
 bool everyEndingSignal(Visit visit) {
     for (int s : endingSignals)
@@ -191,6 +191,13 @@ void restoreModes() {
 }
 
 void onTermination(int signalNumber) {
+    if (handedBack) {
+        // The signal's own action, as if it had not been caught: blocked while its handler
+        // runs, it is taken as the handler returns.
+        signal(signalNumber, SIG_DFL);
+        raise(signalNumber);
+        return;
+    }
     terminateSignal = signalNumber;
     wake();
 }
@@ -230,13 +237,11 @@ bool handle(int signalNumber, void (*handler)(int)) {
 // A signal ignored when the program starts stays ignored: whoever started it asked for that
 // (nohup for a hang-up, a shell for Ctrl+C in a job it runs in the background, a shell without
 // job control for Ctrl+Z, since no one could continue the stopped program). False when the
-// handler could not be installed; *handled says whether it was.
-bool handleUnlessIgnored(int signalNumber, void (*handler)(int), bool* handled = nullptr) {
+// handler could not be installed.
+bool handleUnlessIgnored(int signalNumber, void (*handler)(int)) {
     struct sigaction now;
     if (sigaction(signalNumber, nullptr, &now) != 0) return false;
-    bool ignored = now.sa_handler == SIG_IGN;
-    if (handled) *handled = !ignored;
-    return ignored || handle(signalNumber, handler);
+    return now.sa_handler == SIG_IGN || handle(signalNumber, handler);
 }
 
 // What raw mode turns off. ISIG stays: Ctrl+C, Ctrl+\ and Ctrl+Z act on the program as on a
@@ -370,15 +375,10 @@ bool setUpWakePipe() {
 // A real-time signal that the runtime the program runs under keeps for itself refuses a
 // handler (valgrind keeps SIGRTMAX): no one else can send it, and it is passed over.
 bool handleEndingSignal(int signalNumber, bool realTime) {
-    bool handled = false;
-    if (!handleUnlessIgnored(signalNumber, onTermination, &handled))
-        return realTime && errno == EINVAL;
-    if (handled) sigaddset(&endingHandled, signalNumber);
-    return true;
+    return handleUnlessIgnored(signalNumber, onTermination) || (realTime && errno == EINVAL);
 }
 
 bool handleSignals() {
-    sigemptyset(&endingHandled);
     if (!everyEndingSignal(handleEndingSignal)) return false;
     for (int s : crashSignals)
         if (!handle(s, onCrash)) return false;
@@ -434,14 +434,11 @@ bool start(const char* handBack, Failure* failure) {
     return true;
 }
 
-// With the terminal given back there is nothing left to do first: a signal from here on (the
-// pipe signal of the last flush of standard output, say) takes its own course again.
+// With the terminal given back there is nothing left to do first: the handlers stay, and take
+// each ending signal's own course from here on, so that nothing needs putting back one by one.
 void restore() {
     restoreModes();
-    everyEndingSignal([](int signalNumber, bool) {
-        if (sigismember(&endingHandled, signalNumber) == 1) signal(signalNumber, SIG_DFL);
-        return true;
-    });
+    handedBack = 1;
 }
 
 // Whoever stopped the process may have set the terminal's modes meanwhile (a shell gives

@@ -50,9 +50,10 @@ struct Failure {
 // whole process. False, with *failure filled in and the terminal's modes as they were, when the
 // process has no terminal or the terminal or the signals cannot be set up.
 bool start(const char* handBack, Failure* failure);
-// The saved modes back and the hand-back bytes sent, and the ending signals' own actions
-// back; safe to call more than once. Bounded: a terminal that takes no output is waited for a
-// moment (its held-back output then thrown away), and gets its modes back at once.
+// The saved modes back and the hand-back bytes sent, for good: an ending signal from then on
+// takes its own course at once. Safe to call more than once. Bounded: a terminal that takes no
+// output is waited for a moment (its held-back output then thrown away), and gets its modes
+// back at once.
 void restore();
 // Raw mode again once the process is continued, after a stop of its own or one it could not
 // see coming.
