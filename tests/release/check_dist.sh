@@ -41,7 +41,8 @@ unpack() {
     echo "$work/$folder"
 }
 
-# unix_tarball NAME: the program, its manual page, LICENSE and a README that names every key.
+# unix_tarball NAME: the program, its manual page, LICENSE and a README that names every key,
+# and says how to get past Gatekeeper in the macOS tarball only.
 unix_tarball() {
     local folder
     folder=$(unpack "$1")
@@ -52,6 +53,10 @@ unix_tarball() {
     for key in "arrow keys" "H P K M" "Enter" "Escape" "Press any key"; do
         grep -qF "$key" "$folder/README" || fail "$1: its README does not name \"$key\""
     done
+    case $1 in
+    *-macos.tar.gz) grep -q Gatekeeper "$folder/README" || fail "$1: its README says nothing of Gatekeeper" ;;
+    *) ! grep -q -i macos "$folder/README" || fail "$1: its README speaks of macOS" ;;
+    esac
     echo "$folder"
 }
 
