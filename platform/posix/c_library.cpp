@@ -84,7 +84,8 @@ const char* programName() {
 // not installed here still says by its name what the terminal speaks. Only a name that does not
 // ("en_US") is asked of the C library, in a locale object of its own, so that the program's
 // locale is not touched: loading a locale maps its files and the character set converters'
-// cache, which the program then holds in memory for as long as it runs (bench/README.md).
+// cache, which the program then holds in memory for as long as it runs (the benchmark's peak
+// memory shows it, bench/).
 bool localeIsUtf8() {
     const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
     const char* name = nullptr;
