@@ -445,8 +445,7 @@ void Renderer::findChangedRows(const ScreenBuffer& buffer, const View& view) {
     bool sameWindow = drawnFrom_ == &buffer && view.originX == drawnView_.originX &&
                       view.originY == drawnView_.originY;
     changedRows_.clear();
-    for (int y = 0; y < rows_; ++y) {
-        int row = view.originY + y;
+    for (int y = 0, row = view.originY; y < rows_; ++y, ++row) {
         if (sameWindow && !buffer.writtenSince(row, drawnAt_)) continue;
         if (!sameCells(buffer.row(row) + view.originX, shownRow(y), cols_))
             changedRows_.push_back(y);
