@@ -39,10 +39,15 @@ PosixTerminal thePort;
 TerminalWindow* theWindow = nullptr;
 HostCore* theHost = nullptr;
 
+void atExit();
+
 // The host is in place before the program's first line runs, so that its first printf already
-// reaches the screen buffer.
+// reaches the screen buffer, and draws the last frame and hands the terminal back at exit: in
+// this object's destructor, which the C++ runtime registers as atexit would (glibc links
+// atexit itself into the program, at the far end of its code, where nothing else runs).
 struct StartBeforeMain {
     StartBeforeMain() { startConsole(); }
+    ~StartBeforeMain() { atExit(); }
 } startBeforeMain;
 
 // The largest buffer the host grows to: more than any terminal shows, so that a size report
@@ -142,7 +147,6 @@ void startConsole() {
         // keep their order.
         c_library::routePrintedText(writeText);
     }
-    atexit(atExit);
 }
 
 ScreenBuffer* screen() { return theHost ? theHost->screen() : nullptr; }
