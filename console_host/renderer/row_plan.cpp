@@ -33,13 +33,21 @@ int lastDifference(const Cell* a, const Cell* b, int from, int to) {
     return x >= from && !sameBytes(a[x], b[x]) ? x : from - 1;
 }
 
+// Two cells as one 8-byte word, as the row's bytes hold them.
+uint64_t pairOf(Cell c) {
+    const Cell two[2] = {c, c};
+    uint64_t word;
+    memcpy(&word, two, sizeof word);
+    return word;
+}
+
 // Whether two cells at once show alike, by a test that holds where both wanted cells are
 // spaces (a space's foreground shows nothing): the terminal shows spaces there too, known
 // ones, in the same background.
 bool pairShowsAsSpaces(const Cell* have, const Cell* want) {
-    const uint64_t characters = 0x0000FFFF0000FFFFull;  // each cell's byte, and its reserved one
-    const uint64_t backgrounds = 0x00F0000000F00000ull;
-    const uint64_t spaces = 0x0000002000000020ull;
+    const uint64_t characters = pairOf(Cell{0xFF, 0xFF, 0});  // the byte, and the reserved one
+    const uint64_t backgrounds = pairOf(Cell{0, 0, 0xF0});
+    const uint64_t spaces = pairOf(Cell{' ', 0, 0});
     uint64_t h, w;
     memcpy(&h, have, sizeof h);
     memcpy(&w, want, sizeof w);
