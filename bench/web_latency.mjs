@@ -1,8 +1,11 @@
-// How soon the web page shows a key's effect: from the key's keydown to the program's frame
-// (its write: the cells handed to the page), and from that frame to the next animation frame,
-// in which the browser paints the canvas drawn. For an arrow's move and for the key onto the
-// gold (the burst: 3200 shades printed, then one frame). Each run a fresh page in headless
-// Chromium, served by the game's own server; prints the medians. A person runs it:
+// How soon the web page shows its first frame and a key's effect. First, a cold load (a fresh
+// private window, nothing cached) from the navigation to the first frame painted, the page
+// served by the game's own server and by python3 -m http.server, side by side, the two in
+// turn: the ratio of their medians. Then from a key's keydown to the program's frame (its
+// write: the cells handed to the page), and from that frame to the next animation frame, in
+// which the browser paints the canvas drawn, for an arrow's move and for the key onto the gold
+// (the burst: 3200 shades printed, then one frame). Each run a fresh page in headless
+// Chromium; prints the medians. A person runs it:
 //
 //   node bench/web_latency.mjs SITE NODE_MODULES [RUNS]
 //   (e.g. build/web/site build/native/tests/web/npm/node_modules 7)
@@ -10,6 +13,7 @@ import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { join, dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { launchChromium, serveSite } from '../tests/web/site_server.mjs';
 
 const [site, modules, runsArg] = process.argv.slice(2);
 const runs = Number(runsArg || 7);
@@ -46,26 +50,48 @@ function clockWithAClearWalk() {
   }
 }
 
-const server = spawn('python3', [join(here, '../platform/web/serve_site.py'), site, '0']);
-const origin = await new Promise((resolve) => {
+const server = await serveSite('python3', join(here, '../platform/web/serve_site.py'), site);
+const origin = server.origin;
+// The same folder as Python's own file server serves it: plain files, one connection each.
+const plain = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
+  { stdio: ['ignore', 'pipe', 'ignore'] });
+const plainOrigin = await new Promise((resolve) => {
   let out = '';
-  server.stdout.on('data', (d) => {
+  plain.stdout.on('data', (d) => {
     out += d;
-    const m = out.match(/http:\/\/127\.0\.0\.1:\d+/);
-    if (m) resolve(m[0]);
+    const m = out.match(/port (\d+)/);
+    if (m) resolve('http://127.0.0.1:' + m[1]);
   });
 });
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium', headless: true,
-  // Chromium will not start as root with its sandbox; as anyone else it keeps it.
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'].concat(
-    process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
-});
+const browser = await launchChromium(puppeteer, '/usr/bin/chromium', 120000);
 const { t, keys } = clockWithAClearWalk();
 const figures = { arrow: { write: [], paint: [] }, gold: { write: [], paint: [] } };
 const idle = (page) => page.waitForFunction(() => window.dotgoldPage && window.dotgoldPage.idle(), { polling: 'raf' });
+// From the navigation's start to the first frame painted, in the page's own clock; over this
+// machine's loopback, or over a phone's link as the browser makes one (each request 40 ms
+// later, 10 Mbit/s down and 5 up).
+const phoneLink = { latency: 40, download: 10e6 / 8, upload: 5e6 / 8 };
+async function firstFrame(at, link) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setCacheEnabled(false);
+  if (link) await page.emulateNetworkConditions(link);
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(at + '/', { waitUntil: 'load' });
+  await idle(page);
+  await page.waitForFunction(() => window.dotgoldPage.timing.paint > 0, { polling: 'raf' });
+  const ms = await page.evaluate(() => window.dotgoldPage.timing.paint);
+  await context.close();
+  return ms;
+}
+const first = { loopback: { ours: [], plain: [] }, 'a phone\'s link': { ours: [], plain: [] } };
 try {
+  for (let run = 0; run < runs; ++run) {
+    for (const [name, link] of [['loopback', null], ['a phone\'s link', phoneLink]]) {
+      first[name].ours.push(await firstFrame(origin, link));
+      first[name].plain.push(await firstFrame(plainOrigin, link));
+    }
+  }
   for (let run = 0; run < runs; ++run) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
@@ -94,10 +120,16 @@ try {
   }
 } finally {
   await browser.close();
-  server.kill();
+  await server.stop();
+  plain.kill();
 }
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const ms = (v) => median(v).toFixed(1) + ' ms (' + Math.min(...v).toFixed(1) + ' to ' + Math.max(...v).toFixed(1) + ')';
+console.log(`${runs} runs, headless Chromium, a cold load: navigation to the first frame painted`);
+for (const [name, f] of Object.entries(first)) {
+  console.log(`${name}: the game's server ${ms(f.ours)}; python3 -m http.server ${ms(f.plain)}; ` +
+    `ratio ${(median(f.ours) / median(f.plain)).toFixed(2)}`);
+}
 console.log(`${runs} runs, headless Chromium, clock ${t}, ${keys.length} keys onto the gold`);
 for (const [name, f] of Object.entries(figures)) {
   console.log(`${name}: key -> write ${ms(f.write)}; write -> paint ${ms(f.paint)}`);

@@ -1,28 +1,13 @@
 #include "terminal/key_decoder.h"
 
 #include "renderer/cp437.h"
+#include "windows_console/key_codes.h"
 
 namespace console_host {
 
 namespace {
 
 const uint8_t escapeByte = 0x1B;
-const uint8_t escapeKey = 27;
-// _getch gives a key with no character of its own as two reads: one of these, then the key's
-// code.
-const uint8_t extendedPrefix = 224;
-const uint8_t functionPrefix = 0;
-
-// What one key gives to _getch: nothing, one code, or a prefix and a code.
-struct Codes {
-    uint8_t count;
-    uint8_t first;
-    uint8_t second;
-};
-constexpr Codes noCodes = {0, 0, 0};
-constexpr Codes single(uint8_t code) { return {1, code, 0}; }
-constexpr Codes extended(uint8_t code) { return {2, extendedPrefix, code}; }
-constexpr Codes function(uint8_t code) { return {2, functionPrefix, code}; }
 
 // A two-code key goes in whole or not at all: half of one would pair its prefix with the next
 // key's code.
@@ -35,70 +20,6 @@ void push(const Codes& codes, KeyQueue& keys) {
         keys.push(codes.first);
     }
 }
-
-enum class Key : uint8_t {
-    none,
-    up,
-    down,
-    left,
-    right,
-    home,
-    end,
-    pageUp,
-    pageDown,
-    insert,
-    del,
-    backTab,
-    f1,
-    f2,
-    f3,
-    f4,
-    f5,
-    f6,
-    f7,
-    f8,
-    f9,
-    f10,
-    f11,
-    f12,
-    keypadEnter,
-};
-
-// The codes of each key, alone and with the modifiers that have codes of their own. Shift
-// changes nothing here; Ctrl or Alt where the key has no such codes, and every other
-// combination, gives no key at all rather than one the program would take for the plain key.
-struct KeyCodes {
-    Key key;
-    Codes plain;
-    Codes withCtrl;
-    Codes withAlt;
-};
-const KeyCodes keyCodes[] = {
-    {Key::up, extended('H'), extended(141), function(152)},
-    {Key::down, extended('P'), extended(145), function(160)},
-    {Key::left, extended('K'), extended(115), function(155)},
-    {Key::right, extended('M'), extended(116), function(157)},
-    {Key::home, extended('G'), extended(119), noCodes},
-    {Key::end, extended('O'), extended(117), noCodes},
-    {Key::pageUp, extended('I'), extended(132), noCodes},
-    {Key::pageDown, extended('Q'), extended(118), noCodes},
-    {Key::insert, extended('R'), noCodes, noCodes},
-    {Key::del, extended('S'), noCodes, noCodes},
-    {Key::backTab, function(15), noCodes, noCodes},
-    {Key::f1, function(59), noCodes, noCodes},
-    {Key::f2, function(60), noCodes, noCodes},
-    {Key::f3, function(61), noCodes, noCodes},
-    {Key::f4, function(62), noCodes, noCodes},
-    {Key::f5, function(63), noCodes, noCodes},
-    {Key::f6, function(64), noCodes, noCodes},
-    {Key::f7, function(65), noCodes, noCodes},
-    {Key::f8, function(66), noCodes, noCodes},
-    {Key::f9, function(67), noCodes, noCodes},
-    {Key::f10, function(68), noCodes, noCodes},
-    {Key::f11, extended(133), noCodes, noCodes},
-    {Key::f12, extended(134), noCodes, noCodes},
-    {Key::keypadEnter, single(13), noCodes, noCodes},
-};
 
 enum class Modifier : uint8_t { none, shift, alt, ctrl, unsupported };
 
@@ -233,7 +154,7 @@ bool isContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 // the two codes 0, 3. Backspace is 8 on Windows, whichever of DEL or BS the terminal sends.
 Codes codesForByte(uint8_t byte) {
     if (byte == 0) return function(3);
-    if (byte == 0x7F || byte == 0x08) return single(8);
+    if (byte == 0x7F || byte == 0x08) return codesFor(Key::backspace, Modifier::none);
     return single(byte);
 }
 
@@ -251,7 +172,7 @@ void KeyDecoder::feed(const uint8_t* bytes, size_t count, KeyQueue& keys) {
 bool KeyDecoder::waiting() const { return stage_ != Stage::ground; }
 
 void KeyDecoder::timeout(KeyQueue& keys) {
-    if (stage_ == Stage::escape) push(single(escapeKey), keys);
+    if (stage_ == Stage::escape) push(codesFor(Key::escape, Modifier::none), keys);
     stage_ = Stage::ground;
 }
 
@@ -322,7 +243,7 @@ void KeyDecoder::decodeAfterEscape(uint8_t byte, KeyQueue& keys) {
         stringLength_ = 0;
         stringEscape_ = false;
     } else if (byte == escapeByte) {
-        push(single(escapeKey), keys);  // the first ESC had nothing after it: Escape
+        push(codesFor(Key::escape, Modifier::none), keys);  // the first ESC had nothing after it
     } else {
         stage_ = Stage::ground;
         if (byte >= 0x80) startCharacter(byte, true);

@@ -1,10 +1,11 @@
 // The page's side of the console host (web_host.cpp): the console window. It draws the screen
 // buffer's cells and the cursor on a canvas in a raster font of code page 437, gives the key
-// codes of the keyboard and of the on-screen keys, keeps the screen's text in the page for
-// screen readers, and says when the game has ended, and with which exit status.
-'use strict';
-
+// codes of the keyboard and of the on-screen keys (whose labels it draws in the same font),
+// keeps the screen's text in the page for screen readers, says when the game has ended, and
+// keeps the site for play without a network (service_worker.js). The build puts the table
+// windowsKeyCodes before it (key_codes_js.py).
 (function () {
+  'use strict';
   const cols = 80;
   const rows = 25;
   const glyphWidth = 8;
@@ -35,28 +36,20 @@
   const blinkMs = 530;
   const lessMotion = matchMedia('(prefers-reduced-motion: reduce)');
 
-  // The key codes a console program reads with _getch for each key (an extended key is a
-  // prefix, 224, then its code); a character key gives its code page 437 character.
-  const extended = 224;
-  const keyCodes = {
-    ArrowUp: [extended, 72],
-    ArrowDown: [extended, 80],
-    ArrowLeft: [extended, 75],
-    ArrowRight: [extended, 77],
-    Home: [extended, 71],
-    End: [extended, 79],
-    PageUp: [extended, 73],
-    PageDown: [extended, 81],
-    Insert: [extended, 82],
-    Delete: [extended, 83],
-    Enter: [13],
-    Escape: [27],
-    Backspace: [8],
-  };
-  // A held on-screen key repeats as a held key does on a Windows keyboard by default: first
-  // after 500 ms, then 30 times a second.
+  // A key with no character of its own gives the codes of windowsKeyCodes; a character key
+  // gives its code page 437 character.
+  const keyCodes = windowsKeyCodes;
+  // A held on-screen arrow repeats as a held key does on a Windows keyboard by default: first
+  // after 500 ms, then 30 times a second. The on-screen Esc ends the game only when held this
+  // long, so that a slip of the thumb does not (the keyboard's Escape ends it at once).
   const repeatDelayMs = 500;
-  const repeatEveryMs = 33;
+  const repeatEveryMs = 1000 / 30;
+  const endHoldMs = 1000;
+  // The on-screen keys' labels, in code page 437 characters: the console's own arrows.
+  const keyLabels = {
+    Escape: 'Esc', Enter: 'Enter', ArrowUp: '\x1e', ArrowDown: '\x1f', ArrowLeft: '\x11',
+    ArrowRight: '\x10',
+  };
 
   const canvas = document.getElementById('console');
   const context = canvas.getContext('2d', { alpha: false });
@@ -179,9 +172,13 @@
     return Uint8Array.from(taken);
   }
 
+  // The last keys given, and when (the benchmark and the tests read them).
+  const givenKept = 64;
   function giveCodes(codes, when) {
     if (page.exitStatus !== null) return;  // the game has ended: nobody reads them
     page.timing.key = when;
+    page.given.push({ codes: codes, at: when });
+    if (page.given.length > givenKept) page.given.shift();
     for (const code of codes) pending.push(code);
     if (wakeWaiter) wakeWaiter();
   }
@@ -191,9 +188,11 @@
   const page = {
     frames: 0,
     timing: { key: 0, frame: 0, paint: 0 },
+    given: [],
     exitStatus: null,
     show: function (frame) {
       page.frames += 1;
+      if (page.frames === 1) keepForOffline();
       page.timing.frame = performance.now();
       eraseCursor();
       const n = Math.min(rows, frame.rows);
@@ -256,21 +255,37 @@
     giveCodes(codes, event.timeStamp);
   });
 
-  // The on-screen keys: a press gives what the keyboard's key gives; an arrow held repeats.
+  // The on-screen keys: a press gives what the keyboard's key gives; an arrow held repeats;
+  // Esc gives its code once held for endHoldMs, and a shorter press says so.
+  const playingText = 'Playing: the arrows below or beside the console walk; hold Esc to end the game.';
+  const holdText = 'Hold Esc for a second to end the game.';
   for (const button of document.querySelectorAll('#keys button')) {
     const codes = keyCodes[button.dataset.key];
     const repeats = button.dataset.key.startsWith('Arrow');
+    const held = button.dataset.key === 'Escape';
     let timer = null;
-    const release = function () {
+    let gave = false;
+    const release = function (event) {
       clearTimeout(timer);
       clearInterval(timer);
       timer = null;
+      if (held && event.type === 'pointerup' && !gave && button.classList.contains('pressed')) {
+        state.textContent = holdText;
+      }
       button.classList.remove('pressed');
     };
     button.addEventListener('pointerdown', function (event) {
       event.preventDefault();
-      release();
+      release(event);
       button.classList.add('pressed');
+      gave = false;
+      if (held) {
+        timer = setTimeout(function () {
+          gave = true;
+          giveCodes(codes, performance.now());
+        }, endHoldMs);
+        return;
+      }
       giveCodes(codes, event.timeStamp);
       if (!repeats) return;
       timer = setTimeout(function () {
@@ -294,49 +309,129 @@
   // device pixels make one of them per font pixel too small to read, or on a window narrower
   // than 640 device pixels, the console fills the room with the font's pixels drawn unevenly
   // but sharp. On a touch screen the keys go below the console or beside it, wherever the
-  // console is larger.
+  // console is larger; where turning the phone would make it larger still, the page says so.
   const coarse = matchMedia('(pointer: coarse)');
   const header = document.querySelector('header');
   const footer = document.querySelector('footer');
   const keysBox = document.getElementById('keys');
+  const turn = document.getElementById('turn');
+  const padding = 8;
+  const gap = 12;
+
+  // The keys' box, below the console and beside it.
+  function keysSizes() {
+    const sizes = {};
+    for (const below of [true, false]) {
+      play.classList.toggle('keys-below', below);
+      sizes[below] = { w: keysBox.offsetWidth, h: keysBox.offsetHeight };
+    }
+    return sizes;
+  }
+
+  // Device pixels to a font pixel for a window of width x height CSS pixels, and where the
+  // keys go.
+  function consoleScale(width, height, ratio, keys) {
+    const room = (w, h) => Math.max(0, Math.min((w * ratio) / canvasWidth, (h * ratio) / canvasHeight));
+    const w = width - 2 * padding;
+    if (!keys) return { scale: room(w, height), below: true };
+    const below = room(w, height - keys.true.h - gap);
+    const beside = room(w - keys.false.w - gap, height);
+    return { scale: Math.max(below, beside), below: below >= beside };
+  }
 
   function layout() {
     const touch = coarse.matches;
     play.classList.toggle('touch', touch);
     const ratio = window.devicePixelRatio || 1;
-    const padding = 8;
-    const gap = 12;
-    const width = document.documentElement.clientWidth - 2 * padding;
-    const height = document.documentElement.clientHeight - 2 * padding - header.offsetHeight - 8 -
-      footer.offsetHeight;
-    const fit = (w, h) => Math.max(0, Math.min((w * ratio) / canvasWidth, (h * ratio) / canvasHeight));
-    let scale = fit(width, height);
-    let below = true;
-    if (touch) {
-      const keysWidth = keysBox.offsetWidth;
-      const keysHeight = keysBox.offsetHeight;
-      const underneath = fit(width, height - keysHeight - gap);
-      const beside = fit(width - keysWidth - gap, height);
-      below = underneath >= beside;
-      scale = Math.max(underneath, beside);
+    const windowW = document.documentElement.clientWidth;
+    const windowH = document.documentElement.clientHeight;
+    const keys = touch ? keysSizes() : null;
+    const around = () => 2 * padding + header.offsetHeight + 8 + footer.offsetHeight;
+    // Turned, the page's header and footer would take about what they take now.
+    turn.hidden = true;
+    if (touch && windowH > windowW) {
+      const now = consoleScale(windowW, windowH - around(), ratio, keys).scale;
+      const turned = consoleScale(windowH, windowW - around(), ratio, keys).scale;
+      turn.hidden = !(turned > now);
     }
-    play.classList.toggle('keys-below', below);
+    const fitted = consoleScale(windowW, windowH - around(), ratio, keys);
+    play.classList.toggle('keys-below', fitted.below);
+    let scale = fitted.scale;
     const whole = Math.floor(scale);
     if (whole >= 1 && (whole >= 0.75 * scale || whole >= ratio)) scale = whole;
     const deviceWidth = Math.max(1, Math.floor(canvasWidth * scale));
     const deviceHeight = Math.max(1, Math.floor(canvasHeight * scale));
-    // In the sixty-fourths of a CSS pixel that the layout counts in, a hair over the device
-    // pixels wanted rather than a hair under, so that none is lost when the box is snapped.
-    const cssPixels = (device) => Math.ceil((device / ratio) * 64) / 64 + 'px';
-    canvas.style.width = cssPixels(deviceWidth);
-    canvas.style.height = cssPixels(deviceHeight);
-    // Its corner on a device pixel, so that no pixel of the font falls across two.
-    canvas.style.marginLeft = canvas.style.marginTop = '0px';
-    const box = canvas.getBoundingClientRect();
-    const nudge = (v) => (Math.ceil(v * ratio - 0.001) - v * ratio) / ratio;
-    canvas.style.marginLeft = nudge(box.left) + 'px';
-    canvas.style.marginTop = nudge(box.top) + 'px';
+    canvas.style.width = cssPixels(deviceWidth, ratio);
+    canvas.style.height = cssPixels(deviceHeight, ratio);
+    // Its corner on a device pixel, so that no pixel of the font falls across two: moved
+    // there, not laid out again (a margin would move a centred box by half of itself).
+    onDevicePixel(canvas, ratio);
+    drawKeyLabels();
   }
+
+  // Device pixels as CSS pixels, in the sixty-fourths of a CSS pixel that the layout counts in:
+  // a hair over rather than a hair under, so that none is lost when the box is snapped.
+  function cssPixels(device, ratio) {
+    return Math.ceil((device / ratio) * 64) / 64 + 'px';
+  }
+
+  // A box moved (it is positioned relative to where it is laid out) to a corner that is a whole
+  // CSS pixel and, where one is near, a whole device pixel: a browser draws a box from a whole
+  // pixel of one or the other, and one drawn from across a pixel loses a column of its pixels.
+  // (At 2.625 device pixels a CSS pixel, every eighth CSS pixel is a device pixel's edge.)
+  function onDevicePixel(element, ratio) {
+    element.style.left = element.style.top = '0px';
+    const box = element.getBoundingClientRect();
+    const corner = function (v) {
+      const whole = Math.ceil(v - 0.001);
+      for (let k = 0; k < 8; ++k) {
+        const device = (whole + k) * ratio;
+        if (Math.abs(device - Math.round(device)) < 0.001) return whole + k;
+      }
+      return whole;
+    };
+    const nudge = (v) => corner(v) - v + 'px';
+    element.style.left = nudge(box.left);
+    element.style.top = nudge(box.top);
+  }
+
+  // Each on-screen key's label in the console's font, a whole number of device pixels to each
+  // font pixel: one or two CSS pixels to a font pixel, whichever keeps the label within 40 CSS
+  // pixels of the key's 56 (an arrow 16 x 32, "Enter" 40 x 16), fewer where a CSS pixel holds
+  // less than a device pixel.
+  const labelRoom = 40;
+  function drawKeyLabels() {
+    if (!glyphs) return;
+    const ratio = window.devicePixelRatio || 1;
+    for (const button of document.querySelectorAll('#keys button')) {
+      const label = keyLabels[button.dataset.key];
+      const width = label.length * glyphWidth;
+      const wanted = Math.max(1, Math.min(2, Math.floor(labelRoom / width)));
+      const scale = Math.max(1, Math.floor(wanted * ratio));
+      // Below one device pixel a CSS pixel, the label shrunk to fit.
+      const shown = Math.min(scale, wanted * ratio);
+      const c = button.querySelector('canvas') || button.appendChild(document.createElement('canvas'));
+      c.width = width * scale;
+      c.height = glyphHeight * scale;
+      c.style.width = cssPixels(width * shown, ratio);
+      c.style.height = cssPixels(glyphHeight * shown, ratio);
+      onDevicePixel(c, ratio);
+      const g = c.getContext('2d');
+      g.clearRect(0, 0, c.width, c.height);
+      g.fillStyle = getComputedStyle(button).color;
+      for (let i = 0; i < label.length; ++i) {
+        const glyph = label.charCodeAt(i) * glyphHeight;
+        for (let y = 0; y < glyphHeight; ++y) {
+          for (let x = 0; x < glyphWidth; ++x) {
+            if (glyphs[glyph + y] & (0x80 >> x)) {
+              g.fillRect((i * glyphWidth + x) * scale, y * scale, scale, scale);
+            }
+          }
+        }
+      }
+    }
+  }
+
   window.addEventListener('resize', layout);
   window.addEventListener('orientationchange', layout);
   coarse.addEventListener('change', layout);
@@ -353,9 +448,11 @@
   watchResolution();
   layout();
 
+  // The end: the keys put away, the end said as a player would, and a new game offered.
   function ended(text) {
     clearInterval(blinkTimer);
     state.hidden = true;
+    play.classList.add('ended');
     document.getElementById('end-text').textContent = text;
     end.hidden = false;
     layout();
@@ -363,8 +460,36 @@
   }
 
   let errorLine = '';
+  // The font, fetched at once with the program (index.html preloads both): the program's start
+  // waits for it, as its first frame is drawn in it.
+  const fontFailed = function (e) {
+    page.exitStatus = 'aborted';
+    ended('The game could not start: ' + e.message + '.');
+  };
+  const fontLoaded = fetch('font/cp437-8x16.font')
+    .then(function (response) {
+      if (!response.ok) throw new Error('the font did not load (HTTP ' + response.status + ')');
+      return response.arrayBuffer();
+    })
+    .then(function (bytes) {
+      if (bytes.byteLength !== 256 * glyphHeight + 256 * 2) throw new Error('the font is damaged');
+      glyphs = new Uint8Array(bytes, 0, 256 * glyphHeight);
+      const view = new DataView(bytes, 256 * glyphHeight);
+      codePoints = Array.from({ length: 256 }, (_, i) => view.getUint16(2 * i, true));
+      // Character 0 shows as a space too: a typed space is character 32.
+      for (let c = 255; c >= 1; --c) characterOf.set(codePoints[c], c);
+      drawKeyLabels();
+    });
+  fontLoaded.catch(fontFailed);
+
   window.Module = {
     dotgoldPage: page,
+    preRun: [function () {
+      Module.addRunDependency('font');
+      fontLoaded.then(function () {
+        Module.removeRunDependency('font');
+      }, function () {});
+    }],
     // Standard output is a device of its own: every byte printed goes to the screen buffer at
     // once (web_host.cpp), in order with the console calls.
     stdout: function (byte) {
@@ -380,12 +505,11 @@
       }
     },
     onRuntimeInitialized: function () {
-      state.textContent = coarse.matches ? 'Playing: the keys below or beside the console walk.'
-        : 'Playing: the arrow keys walk.';
+      state.textContent = coarse.matches ? playingText : 'Playing: the arrow keys walk.';
     },
     onExit: function (status) {
       page.exitStatus = status;
-      ended('The game has ended (exit status ' + status + ').');
+      ended(status === 0 ? 'The game is over.' : 'The game stopped on an error (status ' + status + ').');
     },
     onAbort: function (what) {
       page.exitStatus = 'aborted';
@@ -393,29 +517,29 @@
     },
   };
 
-  document.getElementById('new-game').addEventListener('click', function () {
-    location.reload();
-  });
-
-  // The font first, then the program, which draws its first frame with it.
-  fetch('font/cp437-8x16.font')
-    .then(function (response) {
-      if (!response.ok) throw new Error('the font did not load (HTTP ' + response.status + ')');
-      return response.arrayBuffer();
-    })
-    .then(function (bytes) {
-      if (bytes.byteLength !== 256 * glyphHeight + 256 * 2) throw new Error('the font is damaged');
-      glyphs = new Uint8Array(bytes, 0, 256 * glyphHeight);
-      const view = new DataView(bytes, 256 * glyphHeight);
-      codePoints = Array.from({ length: 256 }, (_, i) => view.getUint16(2 * i, true));
-      // Character 0 shows as a space too: a typed space is character 32.
-      for (let c = 255; c >= 1; --c) characterOf.set(codePoints[c], c);
-      const program = document.createElement('script');
-      program.src = 'dotgold.js';
-      document.body.appendChild(program);
-    })
-    .catch(function (e) {
-      page.exitStatus = 'aborted';
-      ended('The game could not start: ' + e.message + '.');
+  // After the first frame, the site is kept for play without a network. A new release's
+  // worker waits while this page is open; "New game" hands over to it, then loads the page
+  // anew from its files.
+  let worker = null;
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    worker = navigator.serviceWorker.register('service_worker.js').catch(function (e) {
+      console.warn('dotgold: the site is not kept for play offline: ' + e.message);
+      return null;
     });
+  }
+
+  document.getElementById('new-game').addEventListener('click', function () {
+    Promise.resolve(worker).then(function (registration) {
+      const waiting = registration && registration.waiting;
+      if (!waiting) return location.reload();
+      navigator.serviceWorker.addEventListener('controllerchange', function () {
+        location.reload();
+      });
+      waiting.postMessage('take over');
+      setTimeout(function () {
+        location.reload();
+      }, 3000);
+    });
+  });
 })();

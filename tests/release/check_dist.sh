@@ -160,7 +160,14 @@ perl "$here/macos_signature.pl" "$work/dotgold-arm64"
 
 step "the web page, in Chromium"
 site=$(unpack "dotgold-$version-web.tar.gz")
-[ -f "$site/index.html" ] || fail "the web tarball has no index.html"
+for file in index.html README LICENSE font/copyright font/GPL-2; do
+    [ -f "$site/$file" ] || fail "the web tarball has no $file"
+done
+for line in "gzip_static on;" "RewriteRule" "precompressed gzip"; do
+    grep -qF "$line" "$site/README" || fail "the web tarball's README does not say \"$line\""
+done
+not_644=$(tar -tvzf "dotgold-$version-web.tar.gz" | awk '$1 !~ /^d/ && $1 != "-rw-r--r--"')
+[ -z "$not_644" ] || fail "the web tarball holds files that are not 644:"$'\n'"$not_644"
 modules=$builds/page-npm/node_modules
 if [ ! -d "$modules/puppeteer-core" ]; then
     mkdir -p "$builds/page-npm"

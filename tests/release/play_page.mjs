@@ -2,7 +2,7 @@
 // server (serve_site.py, which ./play --web runs: each file, or its .gz form to a browser that
 // takes gzip, as a static host with gzip serves the folder), opened in headless Chromium, and a
 // short game played with the keyboard: the first screen, a move, Enter's listing, Escape, and
-// the page's word that the game ended with status 0. It reads only what any page of the game
+// the page's word that the game is over. It reads only what any page of the game
 // shows: its text (the status rows, the listing and the end are text in the page, for people who
 // cannot see the screen) and its pixels (a move changes them); nothing of how the page draws.
 //
@@ -10,38 +10,21 @@
 //
 // NODE_MODULES holds puppeteer-core. Every wait has a deadline; on a miss it says what the
 // page's text was.
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { launchChromium, serveSite } from '../web/site_server.mjs';
 
-const [site, modules, chromium, serveSite] = process.argv.slice(2);
+const [site, modules, chromium, serveSitePy] = process.argv.slice(2);
 const puppeteer = createRequire(join(modules, 'loader.js'))('puppeteer-core');
 const patience = 60000;
 
-// On a free port of 127.0.0.1: the address is the one the server prints.
-const server = spawn('python3', [serveSite, site, '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
-process.on('exit', () => server.kill());
-let serverSaid = '';
-server.stderr.on('data', (d) => (serverSaid += d));
-const origin = await new Promise((resolve, reject) => {
-  let out = '';
-  server.stdout.on('data', (d) => {
-    out += d;
-    const m = out.match(/http:\/\/127\.0\.0\.1:\d+/);
-    if (m) resolve(m[0]);
-  });
-  server.on('exit', (code) => reject(new Error('serve_site.py ended (' + code + '): ' + serverSaid)));
-});
-
+const server = await serveSite('python3', serveSitePy, site);
+const origin = server.origin;
+process.on('exit', () => server.stop());
 const profile = mkdtempSync(join(tmpdir(), 'dotgold-page-'));
-const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--user-data-dir=' + profile];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-  timeout: patience, protocolTimeout: patience });
+const browser = await launchChromium(puppeteer, chromium, patience, ['--user-data-dir=' + profile]);
 
 let failed = null;
 const errors = [];
@@ -73,15 +56,15 @@ try {
   await page.keyboard.press('Enter');
   await waitFor('listing of the dots after Enter', shows('dot 1 Xpos: ', 'dot 3 Ypos: '));
   await page.keyboard.press('Escape');
-  await waitFor('end of the game with status 0 after Escape', async () => /exit status 0\b/.test(await text()));
+  await waitFor('the end of the game after Escape', shows('The game is over.', 'New game'));
   if (errors.length) throw new Error('the page threw: ' + errors.join('; '));
-  console.log('page: ' + site + ' showed its first screen, moved, listed the dots and ended with status 0 on Escape');
+  console.log('page: ' + site + ' showed its first screen, moved, listed the dots and ended on Escape');
 } catch (e) {
   failed = e.message + '\npage: its text was:\n' +
     (await browser.pages().then((p) => p[p.length - 1].evaluate(() => document.body.innerText)).catch(() => '?'));
 } finally {
   await browser.close();
-  server.kill();
+  await server.stop();
   rmSync(profile, { recursive: true, force: true });
 }
 if (failed) {

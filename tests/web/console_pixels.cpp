@@ -1,5 +1,6 @@
 #include "console_pixels.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -100,5 +101,65 @@ std::string pixelDifferences(const ConsoleFont& font, const ConsoleScreen& scree
         d << "(the console: " << capture.w << " x " << capture.h << " device pixels at ("
           << capture.x << ", " << capture.y << ") of a screenshot of " << capture.imageW << " x "
           << capture.imageH << ")\n";
+    return d.str();
+}
+
+std::string keyDifferences(const ConsoleFont& font, const KeyBox& key, const std::string& label,
+                           double ratio, bool exactGlyphs) {
+    std::ostringstream d;
+    const int h = (int)key.pixels.size(), w = h ? (int)key.pixels[0].size() : 0;
+    if (w == 0) return "the key is not in the screenshot\n";
+    // Inside its border and its rounded corners, the key's face and its label alone.
+    const int inset = (int)(4 * ratio + 0.5), corner = (int)(10 * ratio + 0.5);
+    int face = 0, inside = 0, others = 0;
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;  // the label's pixels, wherever they are
+    for (int y = 0; y < h; ++y) {
+        if ((int)key.pixels[y].size() != w) return "the key's rows differ in length\n";
+        for (int x = 0; x < w; ++x) {
+            char code = key.pixels[y][x];
+            if (code == '1') {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y),
+                y1 = std::max(y1, y);
+            }
+            bool inCorner = (x < corner || x >= w - corner) && (y < corner || y >= h - corner);
+            if (x < inset || y < inset || x >= w - inset || y >= h - inset || inCorner) continue;
+            ++inside;
+            face += code == '0';
+            others += code == '2';
+        }
+    }
+    if (others)
+        d << others << " pixels inside the key in neither its face's colour nor its label's\n";
+    if (face * 2 < inside)
+        d << "the key's face shows in " << face << " of " << inside << " pixels\n";
+    if (x1 < 0) return d.str() + "no label\n";
+    // The label with room to spare: 6 CSS pixels from each side at least.
+    const int room = (int)(6 * ratio);
+    if (x0 < room || y0 < room || x1 >= w - room || y1 >= h - room)
+        d << "the label, (" << x0 << "," << y0 << ") to (" << x1 << "," << y1 << "), is not within "
+          << room << " device pixels of each side of " << w << " x " << h << "\n";
+    if (!exactGlyphs) return d.str();
+    // The label is its characters' glyphs in the font, each font pixel a square of s x s.
+    const int fw = (int)label.size() * 8;
+    int fx0 = fw, fy0 = 16, fx1 = -1, fy1 = -1;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < fw; ++x)
+            if (font.lit((unsigned char)label[x / 8], x % 8, y)) {
+                fx0 = std::min(fx0, x), fx1 = std::max(fx1, x), fy0 = std::min(fy0, y),
+                fy1 = std::max(fy1, y);
+            }
+    const int s = (x1 - x0 + 1) / (fx1 - fx0 + 1);
+    if (s < 1 || (x1 - x0 + 1) != s * (fx1 - fx0 + 1) || (y1 - y0 + 1) != s * (fy1 - fy0 + 1))
+        return d.str() + "the label is " + std::to_string(x1 - x0 + 1) + " x " +
+               std::to_string(y1 - y0 + 1) + " device pixels: no whole multiple of its glyphs' " +
+               std::to_string(fx1 - fx0 + 1) + " x " + std::to_string(fy1 - fy0 + 1) + "\n";
+    int wrong = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            int gx = fx0 + (x - x0) / s, gy = fy0 + (y - y0) / s;
+            bool lit = font.lit((unsigned char)label[gx / 8], gx % 8, gy);
+            wrong += lit != (key.pixels[y][x] == '1');
+        }
+    if (wrong) d << wrong << " pixels of the label are not its glyphs' at " << s << "x\n";
     return d.str();
 }

@@ -42,4 +42,12 @@ struct ConsoleScreen {
 std::string pixelDifferences(const ConsoleFont& font, const ConsoleScreen& screen,
                              const Capture& capture, int cursorRows, bool cursorOn);
 
+// "" when an on-screen key, as the screenshot shows it, is drawn in its own colours (inside its
+// border only its face and its label), with its whole label inside it with room to spare, and,
+// where exactGlyphs, the label is its characters' glyphs in the font at a whole number of device
+// pixels to a font pixel. Otherwise what is wrong. label: code page 437 characters; ratio:
+// device pixels to a CSS pixel.
+std::string keyDifferences(const ConsoleFont& font, const KeyBox& key, const std::string& label,
+                           double ratio, bool exactGlyphs);
+
 #endif

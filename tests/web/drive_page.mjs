@@ -8,21 +8,33 @@
 //
 // PLAN: { "site", "modules" (node_modules with puppeteer-core), "browser", "python",
 //         "server" (serve_site.py), "clock" (seconds since the epoch), "sessions": [...] }
-// A session: { "name", "width", "height", "dpr", "touch", "lessMotion",
+// A session: { "name", "width", "height", "dpr", "touch", "lessMotion", "dark",
 //   "steps": [{ "name", "keys": [key names: "ArrowDown", "Enter", "x"...] }]  (the first may
 //   have none: the first screen; the last ends the game), "newGame": tap or click "New game"
 //   after the end, "sizes": [[w, h]...] (the window made each size in turn, the console looked
-//   at after each), "hold": [key, ms] (an on-screen key held), "blink": n screenshots }
+//   at after each), "hold": [key, ms] (an on-screen key held), "blink": n screenshots,
+//   "chords": [["Alt", "ArrowDown"]...] (pressed at the first screen: none is the game's),
+//   "tapEscape": a short tap on the on-screen Esc before the last step, "offline": the site
+//   kept by its service worker, its server stopped, the page loaded again before the steps,
+//   "installable": the browser's word on installing the page, "probePolicy": an inline script
+//   tried once the game has ended (the policy must refuse it) }
+// On touch, a step's "Escape" is the on-screen Esc held until the game ends.
 // OUT, a line each (page_run.cpp reads it):
-//   session NAME / fetched URL STATUS ENCODING BYTES / capture NAME X Y W H IMAGE_W IMAGE_H
-//   followed by H lines "px CODES" (a code per device pixel: page_run.h) / frames N /
-//   text HEX (the page's text of the screen, UTF-8 in hex) / viewport W H SCROLL_W /
-//   key NAME X Y W H COLOUR (CSS pixels; COLOUR: of a pixel inside, left of its label) / held FRAMES_HELD
-//   FRAMES_AFTER / tapped FRAMES / end STATUS / endtext TEXT / error TEXT
-import { spawn } from 'node:child_process';
+//   session NAME / fetched URL STATUS ENCODING BYTES INITIATOR / policy HEADER /
+//   capture NAME X Y W H IMAGE_W IMAGE_H followed by H lines "px CODES" (a code per device
+//   pixel: page_run.h) / frames N / text HEX (the page's text of the screen, UTF-8 in hex) /
+//   viewport W H SCROLL_W TURN (TURN: 1 where the page asks for the phone to be turned) /
+//   edge COLOURS (the colours of the ring of device pixels around the console) /
+//   key NAME X Y W H (CSS pixels) followed by "kx CODES" lines (the key's device pixels: 0 its
+//   face, 1 its label's colour, 2 any other) / keysafter N (key-coloured pixels left in the
+//   keys' boxes after the end) / held FRAMES_HELD FRAMES_AFTER / repeats MS... (when each code
+//   of the hold came, from the press) / tapped FRAMES / chord NAME CODES_GIVEN FRAMES /
+//   escapetap CODES_GIVEN STATE_TEXT / installability ERRORS / probe VIOLATIONS /
+//   end STATUS / endtext TEXT / error TEXT (the page's errors, its policy's violations)
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
+import { launchChromium, serveSite } from './site_server.mjs';
 
 const plan = JSON.parse(readFileSync(process.argv[2], 'utf8'));
 const outPath = process.argv[3];
@@ -46,38 +58,31 @@ const lines = [];
 const say = (line) => lines.push(line);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The game's own server, on a free port of 127.0.0.1.
-const server = spawn(plan.python, [plan.server, plan.site, '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
-let serverSaid = '';
-server.stderr.on('data', (d) => (serverSaid += d));
-const origin = await new Promise((resolve, reject) => {
-  let out = '';
-  server.stdout.on('data', (d) => {
-    out += d;
-    const m = out.match(/http:\/\/127\.0\.0\.1:\d+/);
-    if (m) resolve(m[0]);
-  });
-  server.on('exit', (code) => reject(new Error('serve_site.py ended (' + code + '): ' + serverSaid)));
-});
+const server = await serveSite(plan.python, plan.server, plan.site);
+const browser = await launchChromium(puppeteer, plan.browser, patience);
 
-const browser = await puppeteer.launch({
-  executablePath: plan.browser,
-  headless: true,
-  // Chromium will not start as root with its sandbox; as anyone else it keeps it.
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'].concat(
-    process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
-  timeout: patience,
-  protocolTimeout: patience,
-});
+// The page's colours of an on-screen key (page.css): its face and its label.
+const keyFace = 0x303030;
+const keyLabel = 0xe0e0e0;
 
 // A screenshot of the whole window, and in it the console's canvas, read back pixel by pixel:
 // each device pixel as a code, 0-15 a console colour, 16-31 a console colour inverted (the
-// cursor), 32 any other, written as one base-36 digit.
-// Also the colour (0xRRGGBB) of a pixel inside each of keys (CSS boxes), left of its label.
-async function capture(page, name, keys = []) {
+// cursor), 32 any other, written as one base-36 digit. Also each of keys (CSS boxes) the same
+// way, its device pixels 0 the key's face, 1 its label's colour, 2 any other; and the colours
+// of the ring of device pixels around the console.
+// The screenshot is read in a blank page of its own: the game's page lets no image in from a
+// data: address.
+let decoder = null;
+async function capture(page, name, keys = [], written = true) {
   const png = await page.screenshot({ encoding: 'base64' });
-  const c = await page.evaluate(async (png, keys) => {
+  const where = await page.evaluate(() => ({
+    ratio: window.devicePixelRatio,
+    box: document.getElementById('console').getBoundingClientRect().toJSON(),
+    colours: window.dotgoldPage.consoleColours,
+  }));
+  // (In a window of its own: a second tab in the page's window would hide the page.)
+  decoder = decoder || (await (await browser.createBrowserContext()).newPage());
+  const c = await decoder.evaluate(async (png, keys, keyFace, keyLabel, where) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + png;
     await image.decode();
@@ -86,8 +91,7 @@ async function capture(page, name, keys = []) {
     canvas.height = image.height;
     const context = canvas.getContext('2d');
     context.drawImage(image, 0, 0);
-    const ratio = window.devicePixelRatio;
-    const box = document.getElementById('console').getBoundingClientRect();
+    const { ratio, box } = where;
     const x0 = Math.round(box.left * ratio);
     const y0 = Math.round(box.top * ratio);
     const w = Math.round(box.width * ratio);
@@ -95,7 +99,7 @@ async function capture(page, name, keys = []) {
     // Only what the screenshot holds: a console outside the window is cut here.
     const cw = Math.max(0, Math.min(w, image.width - x0));
     const ch = Math.max(0, Math.min(h, image.height - y0));
-    const rgb = window.dotgoldPage.consoleColours.map((hex) => parseInt(hex.slice(1), 16));
+    const rgb = where.colours.map((hex) => parseInt(hex.slice(1), 16));
     const codes = new Map();
     rgb.forEach((v, k) => codes.set(0xffffff ^ v, 16 + k));
     rgb.forEach((v, k) => codes.set(v, k));
@@ -112,18 +116,42 @@ async function capture(page, name, keys = []) {
         rows.push(row);
       }
     }
-    const keyColours = keys.map((k) => {
-      const x = Math.floor((k.x + k.w / 8) * ratio);
-      const y = Math.floor((k.y + k.h / 2) * ratio);
+    const colourAt = (x, y) => {
       if (x < 0 || y < 0 || x >= image.width || y >= image.height) return -1;
       const d = context.getImageData(x, y, 1, 1).data;
       return (d[0] << 16) | (d[1] << 8) | d[2];
+    };
+    const keyPixels = keys.map((k) => {
+      const kx = Math.round(k.x * ratio);
+      const ky = Math.round(k.y * ratio);
+      const kw = Math.max(0, Math.min(Math.round(k.w * ratio), image.width - kx));
+      const kh = Math.max(0, Math.min(Math.round(k.h * ratio), image.height - ky));
+      const lines = [];
+      if (kx >= 0 && ky >= 0 && kw > 0 && kh > 0) {
+        const data = context.getImageData(kx, ky, kw, kh).data;
+        for (let y = 0; y < kh; ++y) {
+          let line = '';
+          for (let x = 0; x < kw; ++x) {
+            const i = (y * kw + x) * 4;
+            const rgb = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+            line += rgb === keyFace ? '0' : rgb === keyLabel ? '1' : '2';
+          }
+          lines.push(line);
+        }
+      }
+      return lines;
     });
-    return { x0, y0, w, h, imageW: image.width, imageH: image.height, rows, keyColours };
-  }, png, keys);
+    const edge = new Set();
+    for (let x = x0 - 1; x <= x0 + w; ++x) edge.add(colourAt(x, y0 - 1)).add(colourAt(x, y0 + h));
+    for (let y = y0; y < y0 + h; ++y) edge.add(colourAt(x0 - 1, y)).add(colourAt(x0 + w, y));
+    edge.delete(-1);
+    return { x0, y0, w, h, imageW: image.width, imageH: image.height, rows, keyPixels,
+      edge: Array.from(edge) };
+  }, png, keys, keyFace, keyLabel, where);
+  if (!written) return c;
   say(`capture ${name.replace(/\s+/g, '_')} ${c.x0} ${c.y0} ${c.w} ${c.h} ${c.imageW} ${c.imageH}`);
   for (const row of c.rows) say('px ' + row);
-  return c.keyColours;
+  return c;
 }
 
 async function pageState(page) {
@@ -143,14 +171,17 @@ async function settle(page) {
 }
 
 // A key pressed as the session's player presses it: on the keyboard, or a tap on the
-// on-screen key of that name.
+// on-screen key of that name; the on-screen Esc held until the game has ended.
 async function press(page, session, key) {
   if (!session.touch) return page.keyboard.press(key);
   const centre = await page.$eval(`#keys button[data-key="${key}"]`, (b) => {
     const r = b.getBoundingClientRect();
     return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
   });
-  await page.touchscreen.tap(centre.x, centre.y);
+  if (key !== 'Escape') return page.touchscreen.tap(centre.x, centre.y);
+  await page.touchscreen.touchStart(centre.x, centre.y);
+  await page.waitForFunction(() => window.dotgoldPage.exitStatus !== null, { timeout: patience });
+  await page.touchscreen.touchEnd();
 }
 
 const keysOf = (page) =>
@@ -164,32 +195,41 @@ async function sayViewport(page) {
     w: document.documentElement.clientWidth,
     h: document.documentElement.clientHeight,
     scroll: document.documentElement.scrollWidth,
+    turn: !document.getElementById('turn').hidden,
   }));
-  say(`viewport ${v.w} ${v.h} ${v.scroll}`);
+  say(`viewport ${v.w} ${v.h} ${v.scroll} ${v.turn ? 1 : 0}`);
 }
 
-async function runSession(session) {
-  say('session ' + session.name);
-  const context = await browser.createBrowserContext();
+const given = (page) => page.evaluate(() => window.dotgoldPage.given.length);
+const framesOf = (page) => page.evaluate(() => window.dotgoldPage.frames);
+const oneLine = (text) => String(text).replace(/\s+/g, ' ').trim();
+
+// The session's page, opened on origin, the clock frozen and the policy's violations noted
+// before any of the page's scripts runs.
+async function openPage(context, session, requests) {
   const page = await context.newPage();
   await page.setCacheEnabled(false);
-  page.on('pageerror', (e) => say('error page: ' + String(e).replace(/\s+/g, ' ')));
+  page.on('pageerror', (e) => say('error page: ' + oneLine(e)));
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !session.probing) say('error console: ' + oneLine(m.text()));
+  });
   await page.setViewport({ width: session.width, height: session.height,
     deviceScaleFactor: session.dpr, isMobile: session.touch, hasTouch: session.touch });
-  if (session.lessMotion) {
-    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-  }
-  // What the load fetched, and its bytes on the wire.
+  await page.emulateMediaFeatures([
+    { name: 'prefers-reduced-motion', value: session.lessMotion ? 'reduce' : 'no-preference' },
+    { name: 'prefers-color-scheme', value: session.dark ? 'dark' : 'light' }]);
+  // What the load fetched, who asked for it, and its bytes on the wire.
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
-  const requests = new Map();
-  cdp.on('Network.requestWillBeSent', (e) => requests.set(e.requestId, { url: e.request.url }));
+  cdp.on('Network.requestWillBeSent', (e) => requests.set(e.requestId,
+    { url: e.request.url, initiator: e.initiator.type, document: e.type === 'Document' }));
   cdp.on('Network.responseReceived', (e) => {
     const r = requests.get(e.requestId);
     if (!r) return;
     r.status = e.response.status;
     const headers = Object.fromEntries(Object.entries(e.response.headers).map(([k, v]) => [k.toLowerCase(), v]));
     r.encoding = headers['content-encoding'] || 'none';
+    r.policy = headers['content-security-policy'] || 'none';
   });
   cdp.on('Network.loadingFinished', (e) => {
     const r = requests.get(e.requestId);
@@ -211,17 +251,76 @@ async function runSession(session) {
       }
     }
     window.Date = FrozenDate;
+    window.dotgoldViolations = [];
+    document.addEventListener('securitypolicyviolation', (e) => {
+      window.dotgoldViolations.push(e.violatedDirective + ' ' + (e.blockedURI || 'inline'));
+    }, true);
   }, plan.clock * 1000);
-  await page.goto(origin + '/', { waitUntil: 'load', timeout: patience });
+  return { page, cdp };
+}
+
+async function sayViolations(page) {
+  for (const v of await page.evaluate(() => window.dotgoldViolations.splice(0))) {
+    say('error policy: ' + v);
+  }
+}
+
+// The service worker has kept the site and answers for the page.
+const kept = (page) => page.waitForFunction(async () => {
+  const registration = await navigator.serviceWorker.getRegistration();
+  return registration && registration.active && navigator.serviceWorker.controller !== null;
+}, { timeout: patience, polling: 50 });
+
+async function runSession(session) {
+  say('session ' + session.name);
+  // A browser installs no page of a private window: the installable page in the browser's own
+  // profile, on an origin of its own, as the offline one is, so that what their workers keep
+  // serves no other session.
+  const context = session.installable ? browser.defaultBrowserContext()
+    : await browser.createBrowserContext();
+  const requests = new Map();
+  const { page, cdp } = await openPage(context, session, requests);
+  const ownServer = session.offline || session.installable;
+  const site = ownServer ? await serveSite(plan.python, plan.server, plan.site) : server;
+  await page.goto(site.origin + '/', { waitUntil: 'load', timeout: patience });
   await settle(page);
+  if (session.offline) {
+    // One visit, then no server: the page again, from what its worker kept.
+    await kept(page);
+    await site.stop();
+    requests.clear();
+    await page.reload({ waitUntil: 'load', timeout: patience });
+    await settle(page);
+  }
   for (const r of requests.values()) {
     if (r.url.startsWith('data:')) continue;
-    say(`fetched ${r.url} ${r.status} ${r.encoding} ${r.bytes}`);
+    say(`fetched ${r.url} ${r.status} ${r.encoding} ${r.bytes} ${r.initiator}`);
+    if (r.document) say('policy ' + r.policy);
+  }
+
+  for (const chord of session.chords || []) {
+    const [before, framesBefore] = [await given(page), await framesOf(page)];
+    for (const key of chord) await page.keyboard.down(key);
+    for (const key of [...chord].reverse()) await page.keyboard.up(key);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+    say(`chord ${chord.join('+')} ${(await given(page)) - before} ${(await framesOf(page)) - framesBefore}`);
   }
 
   const steps = session.steps || [];
   for (let i = 0; i < steps.length; ++i) {
     const step = steps[i];
+    if (session.tapEscape && i === steps.length - 1) {
+      // A tap on Esc, as by a slip, and a wait past the hold that would end the game.
+      const before = await given(page);
+      const esc = await page.$eval('#keys button[data-key="Escape"]', (b) => {
+        const r = b.getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      });
+      await page.touchscreen.tap(esc.x, esc.y);
+      await sleep(1500);
+      const state = await page.$eval('#state', (p) => p.innerText);
+      say(`escapetap ${(await given(page)) - before} ${oneLine(state)}`);
+    }
     for (const key of step.keys) await press(page, session, key);
     if (i === steps.length - 1) {
       await page.waitForFunction(() => window.dotgoldPage.exitStatus !== null, { timeout: patience });
@@ -238,7 +337,31 @@ async function runSession(session) {
       text: document.getElementById('end').hidden ? '' : document.getElementById('end').innerText,
     }));
     say('end ' + end.status);
-    say('endtext ' + end.text.replace(/\s+/g, ' ').trim());
+    say('endtext ' + oneLine(end.text));
+    if (session.touch) {
+      const after = await capture(page, 'after the end', await keysOf(page), false);
+      say('keysafter ' + after.keyPixels.join('').split('').filter((c) => c === '0').length);
+    }
+  }
+  if (session.installable) {
+    await kept(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    say('installability ' + (installabilityErrors.map((e) => e.errorId).join(',') || 'none'));
+    const manifest = await cdp.send('Page.getAppManifest');
+    for (const e of manifest.errors) say('error manifest: ' + oneLine(e.message));
+  }
+  await sayViolations(page);
+  if (session.probePolicy) {
+    session.probing = true;
+    const ran = await page.evaluate(async () => {
+      const script = document.createElement('script');
+      script.textContent = 'window.dotgoldInline = true;';
+      document.body.appendChild(script);
+      await new Promise((r) => setTimeout(r, 100));
+      return window.dotgoldInline === true;
+    });
+    const reported = await page.evaluate(() => window.dotgoldViolations.splice(0));
+    say('probe ' + (ran ? 'ran' : reported.length ? 'refused' : 'refused unreported'));
   }
   if (session.newGame) {
     const button = await page.$('#new-game');
@@ -257,9 +380,13 @@ async function runSession(session) {
       isMobile: session.touch, hasTouch: session.touch });
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     const keys = await keysOf(page);
-    const colours = await capture(page, `${w}x${h}`, keys);
+    const c = await capture(page, `${w}x${h}`, keys);
     await sayViewport(page);
-    keys.forEach((k, i) => say(`key ${k.name} ${k.x} ${k.y} ${k.w} ${k.h} ${colours[i]}`));
+    say('edge ' + c.edge.map((v) => v.toString(16).padStart(6, '0')).join(' '));
+    keys.forEach((k, i) => {
+      say(`key ${k.name} ${k.x} ${k.y} ${k.w} ${k.h}`);
+      for (const line of c.keyPixels[i]) say('kx ' + line);
+    });
   }
 
   if (session.hold) {
@@ -268,27 +395,35 @@ async function runSession(session) {
       const r = b.getBoundingClientRect();
       return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
     });
-    const frames = () => page.evaluate(() => window.dotgoldPage.frames);
-    let before = await frames();
+    let before = await framesOf(page);
     await page.touchscreen.tap(centre.x, centre.y);
     await settle(page);
-    say('tapped ' + ((await frames()) - before));
-    before = await frames();
+    say('tapped ' + ((await framesOf(page)) - before));
+    before = await framesOf(page);
+    const givenBefore = await given(page);
     await page.touchscreen.touchStart(centre.x, centre.y);
     await sleep(ms);
     await page.touchscreen.touchEnd();
     await settle(page);
-    const held = (await frames()) - before;
+    const held = (await framesOf(page)) - before;
+    const times = await page.evaluate((n) => window.dotgoldPage.given.slice(n).map((g) => g.at), givenBefore);
     await sleep(300);
     await settle(page);
-    say(`held ${held} ${(await frames()) - before - held}`);
+    say(`held ${held} ${(await framesOf(page)) - before - held}`);
+    say('repeats ' + times.map((t) => (t - times[0]).toFixed(1)).join(' '));
   }
 
   for (let i = 0; i < (session.blink || 0); ++i) {
     await capture(page, 'blink ' + i);
     await sleep(190);
   }
-  await context.close();
+  await sayViolations(page);
+  if (session.installable) await page.close();
+  else await context.close();
+  if (ownServer) {
+    await site.stop();
+    if (site.said()) say('error server: ' + oneLine(site.said()));
+  }
 }
 
 try {
@@ -296,12 +431,12 @@ try {
     try {
       await runSession(session);
     } catch (e) {
-      say('error drive_page: ' + session.name + ': ' + String(e && e.stack ? e.stack : e).replace(/\s+/g, ' '));
+      say('error drive_page: ' + session.name + ': ' + oneLine(e && e.stack ? e.stack : e));
     }
   }
 } finally {
   await browser.close();
-  server.kill();
+  await server.stop();
 }
-if (serverSaid) say('error server: ' + serverSaid.replace(/\s+/g, ' '));
+if (server.said()) say('error server: ' + oneLine(server.said()));
 writeFileSync(outPath, lines.join('\n') + '\n');

@@ -53,6 +53,11 @@ std::string planJson(const std::string& site, time_t clock,
           << ",\"height\":" << p.height << ",\"dpr\":" << p.dpr
           << ",\"touch\":" << (p.touch ? "true" : "false")
           << ",\"lessMotion\":" << (p.lessMotion ? "true" : "false")
+          << ",\"dark\":" << (p.dark ? "true" : "false")
+          << ",\"tapEscape\":" << (p.tapEscape ? "true" : "false")
+          << ",\"offline\":" << (p.offline ? "true" : "false")
+          << ",\"installable\":" << (p.installable ? "true" : "false")
+          << ",\"probePolicy\":" << (p.probePolicy ? "true" : "false")
           << ",\"newGame\":" << (p.newGame ? "true" : "false") << ",\"blink\":" << p.blinks
           << ",\"steps\":[";
         for (size_t i = 0; i < p.steps.size(); ++i) {
@@ -64,6 +69,13 @@ std::string planJson(const std::string& site, time_t clock,
         j << "],\"sizes\":[";
         for (size_t i = 0; i < p.sizes.size(); ++i)
             j << (i ? "," : "") << "[" << p.sizes[i].first << "," << p.sizes[i].second << "]";
+        j << "],\"chords\":[";
+        for (size_t i = 0; i < p.chords.size(); ++i) {
+            j << (i ? "," : "") << "[";
+            for (size_t k = 0; k < p.chords[i].size(); ++k)
+                j << (k ? "," : "") << quoted(p.chords[i][k]);
+            j << "]";
+        }
         j << "]";
         if (!p.holdKey.empty()) j << ",\"hold\":[" << quoted(p.holdKey) << "," << p.holdMs << "]";
         j << "}";
@@ -102,8 +114,10 @@ void parse(const std::string& text, PageRun& run) {
         SessionRun& s = run.sessions.back();
         if (word == "fetched") {
             Fetched f;
-            in >> f.url >> f.status >> f.encoding >> f.bytes;
+            in >> f.url >> f.status >> f.encoding >> f.bytes >> f.initiator;
             s.fetched.push_back(f);
+        } else if (word == "policy") {
+            s.policy = rest;
         } else if (word == "capture") {
             Capture c;
             in >> c.name >> c.x >> c.y >> c.w >> c.h >> c.imageW >> c.imageH;
@@ -122,16 +136,39 @@ void parse(const std::string& text, PageRun& run) {
         } else if (word == "viewport" && !s.captures.empty()) {
             Layout l;
             l.console = s.captures.back();
-            in >> l.viewportW >> l.viewportH >> l.scrollW;
+            int turn = 0;
+            in >> l.viewportW >> l.viewportH >> l.scrollW >> turn;
+            l.turn = turn != 0;
             s.layouts.push_back(l);
+        } else if (word == "edge" && !s.layouts.empty()) {
+            std::string hex;
+            while (in >> hex) s.layouts.back().edge.push_back(std::stol(hex, nullptr, 16));
         } else if (word == "key" && !s.layouts.empty()) {
             KeyBox k;
-            in >> k.name >> k.x >> k.y >> k.w >> k.h >> k.centre;
+            in >> k.name >> k.x >> k.y >> k.w >> k.h;
             s.layouts.back().keys.push_back(k);
+        } else if (word == "kx" && !s.layouts.empty() && !s.layouts.back().keys.empty()) {
+            s.layouts.back().keys.back().pixels.push_back(rest);
         } else if (word == "tapped") {
             in >> s.tapped;
         } else if (word == "held") {
             in >> s.held >> s.heldAfter;
+        } else if (word == "repeats") {
+            double ms;
+            while (in >> ms) s.repeats.push_back(ms);
+        } else if (word == "chord") {
+            Chord c;
+            in >> c.name >> c.codesGiven >> c.frames;
+            s.chords.push_back(c);
+        } else if (word == "escapetap") {
+            in >> s.escapeTapCodes;
+            std::getline(in >> std::ws, s.escapeTapState);
+        } else if (word == "keysafter") {
+            in >> s.keysAfterTheEnd;
+        } else if (word == "installability") {
+            s.installability = rest;
+        } else if (word == "probe") {
+            s.probe = rest;
         } else if (word == "end") {
             s.endStatus = rest;
         } else if (word == "endtext") {
