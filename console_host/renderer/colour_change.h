@@ -71,7 +71,7 @@ void appendColourChange(Out& out, const ColourChange& change, bool eightColours)
     bool first = !change.reset;
     auto parameter = [&](const char* digits) {
         if (!first) bytes[length++] = ';';
-        while (*digits) bytes[length++] = *digits++;
+        for (int i = 0; i < 3 && digits[i]; ++i) bytes[length++] = digits[i];  // 3 at most
         first = false;
     };
     if (change.bold) parameter("1");
