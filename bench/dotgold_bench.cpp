@@ -230,11 +230,10 @@ bool frameRows(const KeyScript& script, const Played& played, const TableKind& k
     return true;
 }
 
-const char* const waitPattern = "console_host::terminal::waitForInput*";
+const char* const waitPattern = "posix::Terminal::waitForInput*";
 
-// Callgrind's parts end where the host is about to wait on the terminal, in the one function
-// that waits on it (the host core's port has a member of the same name that calls it, which a
-// wider pattern would count twice). Before the set-up's _kbhit, the question of ambiguous widths
+// Callgrind's parts end where the host is about to wait on the terminal, in the port's one
+// function that waits on it. Before the set-up's _kbhit, the question of ambiguous widths
 // waits for its answer too, once or more as the answer comes: those parts are the start-up's.
 // A run of `keys` keys has these parts after them: the first screen, one for each key, the rest
 // of the Escape key after its short wait, and the end of the program.

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "fuzz_host.h"
+#include "fuzz_input.h"
+#include "windows_api/memory_console.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ long long atMost(long long n, long long limit) { return n < limit ? n : limit; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in = {data, size};
-    resetFuzzScreen(in.byte() + 1, in.byte() + 1);
+    console_host::freshConsole(in.byte() + 1, in.byte() + 1);
     for (int calls = 0; in.size > 0 && calls < 16; ++calls) {
         // Corners anywhere, but mostly near the screen so that real copies happen.
         int corner[4];

@@ -5,8 +5,9 @@
 
 #include <vector>
 
-#include "core/console_host.h"
-#include "fuzz_host.h"
+#include "fuzz_input.h"
+#include "windows_api/memory_console.h"
+#include "windows_api/process_console.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in = {data, size};
     int width = in.byte() + 1 + 79 * (in.byte() & 1);
     int height = in.byte() % 64 + 1;
-    resetFuzzScreen(width, height);
-    console_host::ScreenBuffer& b = *console_host::screen();
+    console_host::ScreenBuffer& b = console_host::freshConsole(width, height);
     const int w = b.width(), h = b.height();
 
     for (int calls = 0; in.size > 0 && calls < 64; ++calls) {

@@ -6,7 +6,7 @@
 #include <time.h>
 
 #include "console/console.h"
-#include "console_host/windows_console/command_interpreter.h"
+#include "console_host/windows_api/command_interpreter.h"
 
 // The console is in place before main runs: off Windows, our host in platform/ starts from a
 // static object, and ends the program there when the terminal cannot show the game.

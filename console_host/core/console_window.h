@@ -1,6 +1,6 @@
-// What the host's core shows the screen buffer on and takes the keys from. A terminal is one
-// (terminal_window.h: the renderer's VT bytes out, the key decoder's codes in); a window that
-// draws the buffer's cells itself and has keys of its own, as the web page does, is another.
+// What the host's core shows the screen buffer on and takes the keys from: the one object a
+// platform that draws the buffer's cells itself gives the host (the web page), the terminal
+// host (terminal/terminal_host.h), or a console held in memory (windows_api/memory_console.h).
 #ifndef DOTGOLD_CONSOLE_HOST_CONSOLE_WINDOW_H
 #define DOTGOLD_CONSOLE_HOST_CONSOLE_WINDOW_H
 
@@ -18,9 +18,11 @@ public:
     // one has come or something else needs the main flow (the caller then looks again);
     // without, it never waits.
     virtual void takeKeys(KeyQueue& keys, bool wait) = 0;
-    // Acts on what happened to the window meanwhile (signals, a new size); called before every
-    // look at the key queue.
+    // Acts on what happened to the window meanwhile (a new size, a picture to draw anew);
+    // called before every look at the key queue.
     virtual void serviceEvents() = 0;
+    // The program ends, its last frame presented: the window is given back as it was found.
+    virtual void end() = 0;
 
 protected:
     ~ConsoleWindow() = default;

@@ -29,4 +29,9 @@ bool HostCore::keyWaiting() {
     return !keys_.empty();
 }
 
+void HostCore::end() {
+    present();
+    window_.end();
+}
+
 }  // namespace console_host

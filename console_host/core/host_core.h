@@ -39,6 +39,9 @@ public:
     int readKey();
     bool keyWaiting();
 
+    // The program's end: its last frame, then the window given back.
+    void end();
+
 private:
     ConsoleWindow& window_;
     ScreenBuffer* buffer_ = nullptr;

@@ -17,7 +17,8 @@ const int wideColumn = 3;
 
 }  // namespace
 
-bool askAmbiguousWide(TerminalPort& terminal, KeyDecoder& decoder, KeyQueue& keys) {
+bool askAmbiguousWide(TerminalPort& terminal, KeyDecoder& decoder, KeyQueue& keys,
+                      bool* repaintOwed) {
     if (!terminal.write(ambiguousWidthQuestion, strlen(ambiguousWidthQuestion))) return false;
     decoder.expectCursorReport();
     const long long deadline = terminal.nowMs() + ambiguousWidthWaitMs;
@@ -31,7 +32,8 @@ bool askAmbiguousWide(TerminalPort& terminal, KeyDecoder& decoder, KeyQueue& key
         size_t count = 0;
         switch (terminal.waitForInput(bytes, sizeof bytes, &count, (int)left)) {
         case InputWait::Input: decoder.feed(bytes, count, keys); break;
-        case InputWait::Signal: break;  // the main flow sees to it; the wait goes on
+        case InputWait::Interrupted: break;
+        case InputWait::Repaint: *repaintOwed = true; break;
         case InputWait::Timeout:
         case InputWait::Closed: listening = false; break;
         }

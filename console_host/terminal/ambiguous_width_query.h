@@ -31,9 +31,11 @@ extern const char ambiguousWidthErase[];
 
 // Asks, and waits for the answer up to ambiguousWidthWaitMs. Every byte read meanwhile goes
 // through the key decoder, which takes the answer out (and will still take it should it come
-// later): keys typed meanwhile reach keys, in the order typed. True when the terminal answered
+// later): keys typed meanwhile reach keys, in the order typed. A wait that asks for the picture
+// to be drawn anew sets *repaintOwed, for after the question. True when the terminal answered
 // that ▓ took two cells; no answer, or any other, is false.
-bool askAmbiguousWide(TerminalPort& terminal, KeyDecoder& decoder, KeyQueue& keys);
+bool askAmbiguousWide(TerminalPort& terminal, KeyDecoder& decoder, KeyQueue& keys,
+                      bool* repaintOwed);
 
 }  // namespace console_host
 

@@ -1,5 +1,6 @@
 #include "terminfo/terminal_abilities.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "terminfo/ascii.h"
@@ -27,6 +28,15 @@ bool namesUtf8(const char* name) {
     const char* modifier = strchr(codeset, '@');
     size_t length = modifier ? (size_t)(modifier - codeset) : strlen(codeset);
     return isUtf8Word(codeset, length);
+}
+
+const char* requestedLocale() {
+    static const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    for (const char* variable : variables) {
+        const char* name = getenv(variable);
+        if (name && *name) return name;
+    }
+    return "";
 }
 
 LocaleCharset charsetNamedBy(const char* localeName) {

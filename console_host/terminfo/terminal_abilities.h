@@ -1,6 +1,6 @@
 // What the terminal the picture goes to can show, and how that is worked out from what the
 // environment says of it: its type (TERM and its terminfo entry) and the character set of the
-// locale. No system calls: terminal.cpp gathers the facts.
+// locale. No system calls: the terminal host gathers the facts.
 #ifndef DOTGOLD_CONSOLE_HOST_TERMINAL_ABILITIES_H
 #define DOTGOLD_CONSOLE_HOST_TERMINAL_ABILITIES_H
 
@@ -40,6 +40,10 @@ TerminalAbilities abilitiesOf(const char* term, const TerminfoEntry* entry, bool
 // Whether a character set name, as nl_langinfo(CODESET) gives it, or a locale name such as
 // "en_US.UTF-8", names UTF-8.
 bool namesUtf8(const char* name);
+
+// The locale the user asked for, by its name: LC_ALL, then LC_CTYPE, then LANG, the first that
+// is set and not empty; "" where none is (the C locale).
+const char* requestedLocale();
 
 // What a locale's name (LC_ALL, LC_CTYPE or LANG) says of its character set by itself: UTF-8
 // ("C.UTF-8", "de_DE.utf8@euro"), another ("C", "POSIX", "en_US.ISO-8859-15"), or nothing

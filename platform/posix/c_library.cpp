@@ -1,4 +1,8 @@
-#include "c_library.h"
+// The terminal's calls that differ from one C library to another, kept in this one place: how
+// printed text reaches the screen buffer, the program's name, the locale's character set, and
+// how the monotonic clock is read. glibc on Linux; macOS and the BSDs, whose stdio is the BSD
+// one.
+#include "terminal.h"
 
 #include <errno.h>
 #include <langinfo.h>
@@ -33,8 +37,7 @@
     "dotgold's console host needs a C library whose stdout it can replace: glibc (fopencookie), macOS or a BSD (funopen); this one's stdout is a constant (musl), so printed text could not reach the screen buffer in order"
 #endif
 
-namespace console_host {
-namespace c_library {
+namespace posix {
 
 namespace {
 
@@ -63,16 +66,17 @@ FILE* openScreenStream() {
 
 }  // namespace
 
-bool routePrintedText(void (*write)(const char* bytes, size_t count)) {
+// Unbuffered, so that text and console calls keep their order. Where the C library cannot make
+// the stream, stdout is left as it was.
+void Terminal::routePrintedText(void (*write)(const char* bytes, size_t count)) {
     printedTextWriter = write;
     FILE* stream = openScreenStream();
-    if (!stream) return false;
+    if (!stream) return;
     setvbuf(stream, nullptr, _IONBF, 0);
     stdout = stream;
-    return true;
 }
 
-const char* programName() {
+const char* Terminal::programName() {
 #if HOST_STDOUT_BY_FUNOPEN
     return getprogname();
 #else
@@ -80,28 +84,13 @@ const char* programName() {
 #endif
 }
 
-// As terminal programs take it. Most names say it themselves ("C.UTF-8"), and a locale that is
-// not installed here still says by its name what the terminal speaks. Only a name that does not
-// ("en_US") is asked of the C library, in a locale object of its own, so that the program's
-// locale is not touched: loading a locale maps its files and the character set converters'
-// cache, which the program then holds in memory for as long as it runs (the benchmark's peak
-// memory shows it, bench/).
-bool localeIsUtf8() {
-    const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    const char* name = nullptr;
-    for (const char* variable : variables) {
-        name = getenv(variable);
-        if (name && *name) break;
-    }
-    if (!name || !*name) return false;  // the C locale
-    switch (charsetNamedBy(name)) {
-    case LocaleCharset::utf8: return true;
-    case LocaleCharset::other: return false;
-    case LocaleCharset::unnamed: break;
-    }
+// In a locale object of its own, so that the program's locale is not touched: loading a locale
+// maps its files and the character set converters' cache, which the program then holds in
+// memory for as long as it runs (the benchmark's peak memory shows it, bench/).
+bool Terminal::localeIsUtf8() {
     locale_t asked = newlocale(LC_CTYPE_MASK, "", (locale_t)0);
     if (!asked) return false;
-    bool utf8 = namesUtf8(nl_langinfo_l(CODESET, asked));
+    bool utf8 = console_host::namesUtf8(nl_langinfo_l(CODESET, asked));
     freelocale(asked);
     return utf8;
 }
@@ -110,13 +99,14 @@ bool localeIsUtf8() {
 // maps code in windows around each page first run, so the one call keeps a window of its own
 // resident (bench/README.md). The system call reads the same clock, without the vDSO's
 // shortcut, which a key wait does not miss.
-void readMonotonicClock(timespec* now) {
+long long monotonicMs() {
+    timespec now;
 #if defined(__GLIBC__) && defined(SYS_clock_gettime) && __SIZEOF_LONG__ == 8
-    syscall(SYS_clock_gettime, CLOCK_MONOTONIC, now);
+    syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &now);
 #else
-    clock_gettime(CLOCK_MONOTONIC, now);
+    clock_gettime(CLOCK_MONOTONIC, &now);
 #endif
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-}  // namespace c_library
-}  // namespace console_host
+}  // namespace posix

@@ -3,11 +3,9 @@
 // gives the key codes typed on it, as a console's keyboard does; no terminal between them.
 #include <emscripten.h>
 #include <stdio.h>
-#include <stdlib.h>
 
-#include "core/console_host.h"
 #include "core/console_window.h"
-#include "core/host_core.h"
+#include "windows_api/process_console.h"
 
 namespace {
 
@@ -59,18 +57,18 @@ public:
     }
     // A page has no signals, and its console window keeps its size.
     void serviceEvents() override {}
+    // The page shows the last frame for as long as it is open.
+    void end() override {}
 };
 
-PageWindow thePage;
-console_host::HostCore theHost(thePage);
-// The page's console window: 80 x 25, the smallest buffer.
-console_host::ScreenBuffer theBuffer(console_host::minimumWidth, console_host::minimumHeight);
-
-void atExit() { theHost.present(); }
-
-// In place before the program's first line runs.
+// In place before the program's first line runs. The page's console window is 80 x 25, the
+// smallest buffer.
 struct StartBeforeMain {
-    StartBeforeMain() { console_host::startConsole(); }
+    StartBeforeMain() {
+        console_host::startConsole(page);
+        setvbuf(stdout, nullptr, _IONBF, 0);
+    }
+    PageWindow page;
 } startBeforeMain;
 
 }  // namespace
@@ -83,26 +81,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE void dotgold_printed(int byte) {
     char c = (char)byte;
     console_host::writeText(&c, 1);
 }
-
-namespace console_host {
-
-void startConsole() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    theHost.setScreen(&theBuffer);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    atexit(atExit);
-}
-
-ScreenBuffer* screen() { return theHost.screen(); }
-
-void writeText(const char* bytes, size_t count) { theHost.writeText(bytes, count); }
-
-void clearScreen() { theHost.clearScreen(); }
-
-int readKey() { return theHost.readKey(); }
-
-bool keyWaiting() { return theHost.keyWaiting(); }
-
-}  // namespace console_host

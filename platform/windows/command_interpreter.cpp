@@ -1,4 +1,4 @@
-#include "console_host/windows_console/command_interpreter.h"
+#include "console_host/windows_api/command_interpreter.h"
 
 #include <stdlib.h>
 

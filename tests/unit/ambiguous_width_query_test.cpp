@@ -4,79 +4,32 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "scripted_terminal.h"
 
 namespace {
 
 using console_host::InputWait;
 using console_host::KeyDecoder;
 using console_host::KeyQueue;
-using console_host::TerminalPort;
+using Arrival = ScriptedTerminal::Arrival;
 using Codes = std::vector<int>;
 
 const int X = 224;  // prefix of the keys that Windows reports as extended
 
-// What comes from the terminal at a time after the question: bytes, a signal, or its end.
-struct Arrival {
-    long long atMs;
-    enum Kind { bytes, signal, closed } kind;
-    std::string data;
-};
+Arrival at(long long ms, std::string bytes) { return {ms, InputWait::Input, std::move(bytes)}; }
 
-// A terminal whose answers come as the script says, on a clock of its own that a wait moves on.
-class ScriptedTerminal final : public TerminalPort {
-public:
-    explicit ScriptedTerminal(std::vector<Arrival> script) : script_(std::move(script)) {}
-
-    bool write(const char* bytes, size_t count) override {
-        sent.append(bytes, count);
-        return true;
+// Every wait of the question within its bound.
+bool waitsWithinTheBound(const std::vector<std::string>& log) {
+    for (const std::string& entry : log) {
+        if (entry.rfind("wait ", 0) != 0) continue;
+        int ms = std::stoi(entry.substr(5));
+        if (ms < 0 || ms > console_host::ambiguousWidthWaitMs) return false;
     }
-    InputWait waitForInput(uint8_t* bytes, size_t capacity, size_t* count, int timeoutMs) override {
-        *count = 0;
-        if (timeoutMs < 0 || timeoutMs > console_host::ambiguousWidthWaitMs) badWait = true;
-        if (next_ == script_.size() || script_[next_].atMs > now_ + timeoutMs) {
-            now_ += timeoutMs;
-            return InputWait::Timeout;
-        }
-        Arrival& a = script_[next_];
-        if (a.atMs > now_) now_ = a.atMs;
-        if (a.kind == Arrival::closed) return InputWait::Closed;
-        if (a.kind == Arrival::signal) {
-            ++next_;
-            return InputWait::Signal;
-        }
-        size_t n = std::min(capacity, a.data.size());
-        std::copy(a.data.begin(), a.data.begin() + (long)n, bytes);
-        *count = n;
-        a.data.erase(0, n);
-        if (a.data.empty()) ++next_;
-        return InputWait::Input;
-    }
-    long long nowMs() override { return now_; }
-    // The question's own signals and a lost terminal are the main flow's, never the question's.
-    void serviceEvents() override { ADD_FAILURE() << "events served during the question"; }
-    [[noreturn]] void lost() override { throw std::logic_error("terminal lost in the question"); }
-
-    // What has not arrived by the end of the question, as it comes later.
-    std::string rest() const {
-        std::string bytes;
-        for (size_t i = next_; i < script_.size(); ++i) bytes += script_[i].data;
-        return bytes;
-    }
-
-    std::string sent;
-    bool badWait = false;
-
-private:
-    std::vector<Arrival> script_;
-    size_t next_ = 0;
-    long long now_ = 0;
-};
-
-Arrival at(long long ms, std::string bytes) { return {ms, Arrival::bytes, std::move(bytes)}; }
+    return true;
+}
 
 struct Case {
     const char* name;
@@ -84,6 +37,7 @@ struct Case {
     bool wide;
     Codes keys;          // the codes the program reads, the question over
     long long waitedMs;  // how long the question took
+    bool repaintOwed = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -106,8 +60,10 @@ const Case cases[] = {
     {"AnswerCutAfterItsEscape", {at(1, "x\x1b"), at(2, "[5;2R\x1b[B")}, false, {'x', X, 'P'}, 2},
     // Printed as three characters (a terminal that does not take UTF-8 after all): not wide.
     {"ThreeCellsAreNotWide", {at(1, "\x1b[5;4R")}, false, {}, 1},
-    {"SignalMeanwhile", {{1, Arrival::signal, ""}, at(5, "\x1b[5;3R")}, true, {}, 5},
-    {"TerminalGone", {{4, Arrival::closed, ""}}, false, {}, 4},
+    {"SignalMeanwhile", {{1, InputWait::Interrupted, ""}, at(5, "\x1b[5;3R")}, true, {}, 5},
+    // A resize meanwhile: the picture is drawn anew after the question, not lost in it.
+    {"ResizedMeanwhile", {{1, InputWait::Repaint, ""}, at(5, "\x1b[5;3R")}, true, {}, 5, true},
+    {"TerminalGone", {{4, InputWait::Closed, ""}}, false, {}, 4},
     // Too late to count; when it does come, it is no key.
     {"AnswerTooLate",
      {at(1, "q"), at(console_host::ambiguousWidthWaitMs + 50, "\x1b[1;3Rz")},
@@ -123,9 +79,11 @@ TEST_P(Question, AnswerKeysAndTheTerminalLeftAsItWas) {
     ScriptedTerminal terminal(c.script);
     KeyDecoder decoder;
     KeyQueue queue;
-    EXPECT_EQ(console_host::askAmbiguousWide(terminal, decoder, queue), c.wide);
+    bool repaintOwed = false;
+    EXPECT_EQ(console_host::askAmbiguousWide(terminal, decoder, queue, &repaintOwed), c.wide);
+    EXPECT_EQ(repaintOwed, c.repaintOwed);
     EXPECT_EQ(terminal.nowMs(), c.waitedMs) << "time the question took";
-    EXPECT_FALSE(terminal.badWait) << "a wait longer than the question's bound";
+    EXPECT_TRUE(waitsWithinTheBound(terminal.log)) << "a wait longer than the question's bound";
     // The question, then the row start blanked again, whatever came back.
     EXPECT_EQ(terminal.sent, std::string("\r\xe2\x96\x93\x1b[6n") + "\r  \r");
 
@@ -141,22 +99,13 @@ INSTANTIATE_TEST_SUITE_P(Terminals, Question, testing::ValuesIn(cases),
 
 // A terminal that takes nothing is not asked, nor waited for.
 TEST(Question, TerminalThatTakesNothingIsNotWaitedFor) {
-    struct Gone final : TerminalPort {
-        bool write(const char*, size_t) override { return false; }
-        InputWait waitForInput(uint8_t*, size_t, size_t* count, int) override {
-            *count = 0;
-            ++reads;
-            return InputWait::Timeout;
-        }
-        long long nowMs() override { return 0; }
-        void serviceEvents() override {}
-        [[noreturn]] void lost() override { throw std::logic_error("lost"); }
-        int reads = 0;
-    } gone;
+    ScriptedTerminal gone({at(1, "\x1b[5;3R")});
+    gone.takesOutput = false;
     KeyDecoder decoder;
     KeyQueue queue;
-    EXPECT_FALSE(console_host::askAmbiguousWide(gone, decoder, queue));
-    EXPECT_EQ(gone.reads, 0);
+    bool repaintOwed = false;
+    EXPECT_FALSE(console_host::askAmbiguousWide(gone, decoder, queue, &repaintOwed));
+    EXPECT_EQ(gone.log, std::vector<std::string>{"write 8"});
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The host's command interpreter, which answers the one command a console program clears its
 // screen with: "cls", in any case and between blanks, clears the screen buffer; any other
 // command is refused and leaves it as it was.
-#include "console_host/windows_console/command_interpreter.h"
+#include "console_host/windows_api/command_interpreter.h"
 
 #include <gtest/gtest.h>
 
-#include "memory_console_host.h"
+#include "windows_api/memory_console.h"
 
 namespace {
+
+using console_host::freshConsole;
 
 struct CommandCase {
     const char* command;

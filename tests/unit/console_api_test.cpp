@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "memory_console_host.h"
+#include "windows_api/memory_console.h"
 
 namespace {
+
+using console_host::freshConsole;
+using console_host::noConsole;
 
 enum class Direction { read, write };
 enum class Handle { console, redirected, stray };

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "console/console.h"
-#include "memory_console_host.h"
+#include "windows_api/memory_console.h"
 
 namespace {
 
 using console_host::Cell;
+using console_host::freshConsole;
+using console_host::noConsole;
 using console_host::ScreenBuffer;
 
 // The layer's stored colours are its own and outlive a case: each case sets both first.

@@ -3,6 +3,7 @@
 #include "terminfo/terminal_abilities.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 namespace {
 
@@ -115,6 +116,31 @@ TEST(LocaleName, SaysItsCharacterSetWhereItNamesOne) {
     for (const LocaleCase& c : cases)
         EXPECT_EQ((int)console_host::charsetNamedBy(c.name), (int)c.charset) << c.name;
     EXPECT_EQ((int)console_host::charsetNamedBy(nullptr), (int)LocaleCharset::unnamed);
+}
+
+// The locale the user asked for: the first of LC_ALL, LC_CTYPE and LANG that is set and not
+// empty, as the C library takes it.
+TEST(LocaleName, IsTheFirstOfTheVariablesThatIsSet) {
+    struct {
+        const char *all, *ctype, *lang, *asked;
+    } const cases[] = {
+        {"fr_FR.UTF-8", "C", "de_DE", "fr_FR.UTF-8"},
+        {"", "C.UTF-8", "de_DE", "C.UTF-8"},
+        {nullptr, nullptr, "de_DE", "de_DE"},
+        {"", "", "", ""},
+        {nullptr, nullptr, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+        const char* const values[] = {c.all, c.ctype, c.lang};
+        for (int i = 0; i < 3; ++i) {
+            if (values[i])
+                setenv(names[i], values[i], 1);
+            else
+                unsetenv(names[i]);
+        }
+        EXPECT_STREQ(console_host::requestedLocale(), c.asked);
+    }
 }
 
 }  // namespace

@@ -14,9 +14,21 @@
 #include <string>
 #include <vector>
 
-#include "terminfo_lookup.h"
+#include "platform/posix/terminal.h"
+#include "terminfo/terminfo_lookup.h"
 
 namespace {
+
+// The files read as the host on this system reads them.
+bool lookUp(const std::string& type, console_host::TerminfoEntry* entry) {
+    static posix::Terminal terminal;
+    return console_host::lookUpTerminfo(
+        type.c_str(),
+        [](const char* path, unsigned char* bytes, size_t capacity, size_t* size) {
+            return terminal.readFile(path, bytes, capacity, size);
+        },
+        entry);
+}
 
 std::string run(const std::string& command, int* status = nullptr) {
     std::string out;
@@ -69,7 +81,7 @@ protected:
     // The colours of the entry found, or -100 where none is.
     int found(const std::string& type) {
         console_host::TerminfoEntry entry{false, -100, false};
-        return console_host::lookUpTerminfo(type.c_str(), &entry) ? entry.colours : -100;
+        return lookUp(type, &entry) ? entry.colours : -100;
     }
 
     static constexpr const char* variables[] = {"TERMINFO", "HOME", "TERMINFO_DIRS"};
@@ -194,7 +206,7 @@ TEST_F(TerminfoLookup, ReadsThisSystemsDatabaseAsNcursesDoes) {
     for (const std::string& type : types) {
         const Said said = infocmpOf(type);
         console_host::TerminfoEntry entry{!said.cup, -100, !said.bce};
-        const bool listed = console_host::lookUpTerminfo(type.c_str(), &entry);
+        const bool listed = lookUp(type, &entry);
         EXPECT_EQ(listed, said.known) << type;
         if (!listed || !said.known) continue;
         ++compared;
@@ -207,7 +219,7 @@ TEST_F(TerminfoLookup, ReadsThisSystemsDatabaseAsNcursesDoes) {
         EXPECT_TRUE(infocmpOf(type).known) << type << ": infocmp knows no such entry here";
     EXPECT_GE(compared, 5);
     console_host::TerminfoEntry entry{};
-    EXPECT_FALSE(console_host::lookUpTerminfo("dotgold-no-such-terminal", &entry));
+    EXPECT_FALSE(lookUp("dotgold-no-such-terminal", &entry));
 }
 
 }  // namespace

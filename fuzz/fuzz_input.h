@@ -1,13 +1,9 @@
-// The console host's entry points for the fuzz targets: a screen buffer of the input's choosing
-// behind the Windows console functions, and no terminal.
-#ifndef DOTGOLD_FUZZ_HOST_H
-#define DOTGOLD_FUZZ_HOST_H
+// A fuzz target's input, read as the fields of the calls it makes.
+#ifndef DOTGOLD_FUZZ_INPUT_H
+#define DOTGOLD_FUZZ_INPUT_H
 
 #include <stddef.h>
 #include <stdint.h>
-
-// A fresh buffer of at least 80 x 25 for the next input.
-void resetFuzzScreen(int width, int height);
 
 // Reads little-endian fields off the input; zero once it runs out.
 struct FuzzInput {

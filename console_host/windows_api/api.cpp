@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/console_host.h"
+#include "windows_api/process_console.h"
 
 namespace {
 

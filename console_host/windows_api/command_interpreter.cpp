@@ -1,7 +1,7 @@
-#include "console_host/windows_console/command_interpreter.h"
+#include "console_host/windows_api/command_interpreter.h"
 
-#include "core/console_host.h"
 #include "terminfo/ascii.h"
+#include "windows_api/process_console.h"
 
 namespace {
 
