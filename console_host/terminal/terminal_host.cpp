@@ -23,6 +23,14 @@ const int maximumHeight = 1000;
 // A terminal that gives no size (0) is taken to be as large as the smallest buffer.
 int sizeOrMinimum(int n, int minimum) { return n > 0 ? n : minimum; }
 
+// How long the end waits for a standard output that takes none of the printed text left: a
+// pipe whose reader has stopped reading.
+const int stalledReaderMs = 500;
+
+// The host whose printed text goes to a standard output that is not a terminal: the stream in
+// stdout's place calls a plain function.
+TerminalHost* passingHost = nullptr;
+
 }  // namespace
 
 std::string TerminalHost::start() {
@@ -36,7 +44,8 @@ std::string TerminalHost::start() {
     if (!abilities.addressable)
         return "this terminal (TERM=" + printableText(type) + ") cannot show the game";
     StartFailure failure = {"", 0};
-    if (!port_.start(handBackSequence(abilities), &failure))
+    handBack_ = handBackSequence(abilities);
+    if (!port_.start(handBack_, &failure))
         return failure.error ? std::string(failure.what) + ": " + strerror(failure.error)
                              : failure.what;
     renderer_ = Renderer(abilities);
@@ -48,6 +57,9 @@ std::string TerminalHost::start() {
         // Printed text goes to the screen buffer, unbuffered so that text and console calls
         // keep their order.
         port_.routePrintedText(writeText);
+    } else {
+        passingHost = this;
+        port_.routePrintedText(passPrintedText);
     }
     return "";
 }
@@ -91,7 +103,12 @@ void TerminalHost::adoptTerminalSize() {
 // that is also the keys' can be asked; keys typed meanwhile are queued in order.
 void TerminalHost::askAmbiguousWidth(TerminalAbilities abilities) {
     if (!abilities.utf8 || !port_.outputAnswersWithKeys()) return;
-    if (!askAmbiguousWide(port_, decoder_, core_.keys(), &repaintOwed_)) return;
+    // A way out meanwhile blanks what the question printed too.
+    handBackWhileAsking_ = std::string(ambiguousWidthErase) + handBack_;
+    port_.setHandBack(handBackWhileAsking_.c_str());
+    const bool wide = askAmbiguousWide(port_, decoder_, core_.keys(), &repaintOwed_);
+    port_.setHandBack(handBack_);
+    if (!wide) return;
     abilities.ambiguousWide = true;
     renderer_ = Renderer(abilities);
 }
@@ -104,6 +121,32 @@ void TerminalHost::present(ScreenBuffer& buffer) {
     renderer_.render(buffer, view, frame_);
     if (buffer.takeBell()) frame_ += '\a';
     if (!frame_.empty() && !port_.write(frame_.data(), frame_.size())) terminalGone_ = true;
+}
+
+// Held, and written a piece at a time while the output takes it at once, as the C library
+// buffers a stream that is not a terminal; waited for only once the backlog is full. A reader
+// that stops reading then holds the game up no more than a terminal that takes no output.
+void TerminalHost::passPrintedText(const char* bytes, size_t count) {
+    OutputBacklog& backlog = passingHost->printedText_;
+    backlog.append(bytes, count);
+    while (backlog.hasPiece() && passingHost->passSome(backlog.full() ? -1 : 0)) {}
+}
+
+bool TerminalHost::passSome(int timeoutMs) {
+    size_t count;
+    const char* bytes = printedText_.next(&count);
+    long taken = port_.passOn(bytes, count, timeoutMs);
+    if (taken < 0) printedText_.clear();
+    if (taken <= 0) return false;
+    printedText_.taken((size_t)taken);
+    return true;
+}
+
+// The terminal first, then what is left of the printed text, for as long as the output takes
+// some of it.
+void TerminalHost::end() {
+    port_.restore();
+    while (!printedText_.empty() && passSome(stalledReaderMs)) {}
 }
 
 // A resize, or a continue after a stop, as the port's wait reported it.
@@ -149,7 +192,9 @@ void startConsole(TerminalPort& port) {
         installConsole(host->core());
         return;
     }
-    fprintf(stderr, "%s: %s\n", port.programName(), failure.c_str());
+    // The program's name is outside text too, whatever its starter chose (exec -a): shown in
+    // printable form, as TERM is.
+    fprintf(stderr, "%s: %s\n", printableText(port.programName()).c_str(), failure.c_str());
     exit(1);
 }
 

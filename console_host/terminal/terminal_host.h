@@ -11,6 +11,7 @@
 
 #include "core/console_window.h"
 #include "core/host_core.h"
+#include "core/output_backlog.h"
 #include "renderer/renderer.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_port.h"
@@ -34,13 +35,18 @@ private:
     void present(ScreenBuffer& buffer) override;
     void takeKeys(KeyQueue& keys, bool wait) override;
     void serviceEvents() override;
-    void end() override { port_.restore(); }
+    void end() override;
 
     TerminalAbilities describeOutput(const char* type);
     bool localeIsUtf8();
     // The buffer grows with the terminal, and the console window takes the terminal's size.
     void adoptTerminalSize();
     void askAmbiguousWidth(TerminalAbilities abilities);
+    // Printed text for a standard output that is not a terminal, through the backlog.
+    static void passPrintedText(const char* bytes, size_t count);
+    // The next of the backlog to standard output, once it takes more within timeoutMs; false
+    // when it took none.
+    bool passSome(int timeoutMs);
     // Without its terminal the program can read no key ever again: it ends.
     [[noreturn]] void lose();
 
@@ -50,6 +56,10 @@ private:
     KeyDecoder decoder_;
     std::unique_ptr<ScreenBuffer> buffer_;
     HostCore core_;
+    const char* handBack_ = "";
+    // What a way out sends while the question at start is open: the question's glyph blanked too.
+    std::string handBackWhileAsking_;
+    OutputBacklog printedText_;
     bool terminalGone_ = false;
     bool repaintOwed_ = false;
 };

@@ -69,6 +69,13 @@ public:
     // The terminal given back as the program found it: its modes, the hand-back sent. Safe to
     // call more than once.
     virtual void restore() = 0;
+    // What the terminal is sent when it is given back, from now on (start's handBack).
+    virtual void setHandBack(const char* handBack) = 0;
+    // Printed text for a standard output that is not a terminal: what it takes of the bytes,
+    // once it takes more within timeoutMs (0: at once; -1: for as long as it takes, a signal
+    // that ends the program ending it there). The number of bytes taken: 0 when it took none in
+    // time, -1 when it takes none ever again (its reader gone).
+    virtual long passOn(const char* bytes, size_t count, int timeoutMs) = 0;
 
 protected:
     ~TerminalPort() = default;

@@ -123,8 +123,16 @@ bool handleSignals(void (*onCrash)(int)) {
     if (!everyEndingSignal(handleEndingSignal)) return false;
     for (int s : crashSignals)
         if (!handle(s, onCrash)) return false;
+    // SIGTTOU held back: the game sets the terminal's modes only in the foreground, but the shell
+    // may take the terminal back while the game still hands it back or ends a frame (Ctrl+Z
+    // stops a wrapper such as sh -c at once, and the shell sees that stop before the game's):
+    // the game, in the background then, would be stopped there, and stopped again by the
+    // suspend it was handing back for once continued.
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
     return handleUnlessIgnored(SIGTSTP, onSignal) && handle(SIGCONT, onSignal) &&
-           handle(SIGWINCH, onSignal);
+           handle(SIGWINCH, onSignal) && sigprocmask(SIG_BLOCK, &ttou, nullptr) == 0;
 }
 
 // The handlers stay, and take each ending signal's own course from here on, so that nothing
@@ -177,5 +185,7 @@ void stopAsAsked() {
     continued = 0;
     (void)handle(SIGTSTP, onSignal);
 }
+
+void forgetContinue() { continued = 0; }
 
 }  // namespace posix

@@ -39,6 +39,8 @@ void wake();
 void raiseUncaught(int signalNumber);
 // Stops the process as the suspend key asks; back once it is continued, that continue taken.
 void stopAsAsked();
+// A continue recorded is one already acted on.
+void forgetContinue();
 
 }  // namespace posix
 

@@ -2,10 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "signals.h"
 
@@ -111,6 +114,33 @@ bool drainedBy(int fd, long long deadline) {
 #endif
 }
 
+// A terminal whose output is stopped takes nothing until it is started again, after the game
+// has ended: a child of the game's own waits to write the hand-back then, before whatever the
+// shell writes next (its write holds the terminal's from the start). The game goes on once the
+// child has begun, or after a moment. In the child, each signal takes its own course; a
+// hang-up is ignored, which a game that led its session causes as it ends, since a terminal
+// really gone fails the write; and SIGTTOU, since the shell may have the terminal by then.
+void leaveHandBackToAChild(int fd, const char* bytes, size_t count) {
+    int begun[2];
+    if (pipe(begun) != 0) return;
+    pid_t child = fork();
+    if (child == 0) {
+        for (int s = 1; s < NSIG; ++s) signal(s, s == SIGHUP || s == SIGTTOU ? SIG_IGN : SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        close(begun[0]);
+        close(begun[1]);
+        while (count > 0 && writeSome(fd, &bytes, &count)) {}
+        _exit(0);
+    }
+    close(begun[1]);
+    pollfd started = {begun[0], POLLIN, 0};
+    if (child > 0) poll(&started, 1, handBackWaitMs);
+    close(begun[0]);
+}
+
 }  // namespace
 
 Terminal::Terminal() {
@@ -157,6 +187,7 @@ bool Terminal::start(const char* handBack, console_host::StartFailure* failure) 
     crashHandsBack = this;
     if (!handleSignals(onCrash))
         return giveUp(failure, "cannot handle the terminal's signals", errno);
+    if (!awaitForeground()) return giveUp(failure, noTerminal, EIO);
     raw_ = 1;
     if ((outputModes && !findOutputTerminal(&outputSeparate_)) || !makeRaw())
         return giveUp(failure, "cannot set the terminal's modes", errno);
@@ -176,6 +207,30 @@ bool Terminal::giveUp(console_host::StartFailure* failure, const char* what, int
     if (keyFd_ >= 0) close(keyFd_);
     keyFd_ = -1;
     return false;
+}
+
+// A job in the background that sets the terminal's modes is stopped there (SIGTTOU, were it
+// not held back: the modes set then would be the shell's), and a stopped job can act on no
+// signal, not even one that ends it, until it is continued. So until the job is given the
+// terminal (fg, which continues it too), the game waits, and a signal ends it there. False when
+// the terminal has gone meanwhile.
+bool Terminal::awaitForeground() {
+    bool waited = false;
+    for (pid_t foreground; (foreground = tcgetpgrp(keyFd_)) >= 0 && foreground != getpgrp();
+         waited = true) {
+        pollfd fds[2] = {{wakeFd(), POLLIN, 0}, {keyFd_, 0, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR) return false;
+        if (fds[0].revents & POLLIN) drainWakePipe();
+        if (endingSignal()) dieOf(endingSignal());
+        if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+    }
+    if (waited) {
+        // The continue that came with the terminal asks for nothing more; what else came is
+        // the next wait's.
+        forgetContinue();
+        wake();
+    }
+    return true;
 }
 
 // Whether standard output is a terminal other than the key terminal, told by what its
@@ -245,10 +300,9 @@ bool Terminal::sendHandBack() {
     bool sent = writeBy(pictureFd_, handBack_, count, deadline);
     if (!sent) {
         tcflush(pictureFd_, TCOFLUSH);
-        if (waitWritable(pictureFd_, monotonicMs() + 1)) {
-            ssize_t ignored = ::write(pictureFd_, handBack_, count);
-            (void)ignored;
-        }
+        if (!waitWritable(pictureFd_, monotonicMs() + 1) ||
+            ::write(pictureFd_, handBack_, count) != (ssize_t)count)
+            leaveHandBackToAChild(pictureFd_, handBack_, count);
     }
     if (flags >= 0) fcntl(pictureFd_, F_SETFL, flags);
     return sent && drainedBy(pictureFd_, deadline);
@@ -336,7 +390,7 @@ InputWait Terminal::actOnSignals() {
         stopAsAsked();
         if (endingSignal()) dieOf(endingSignal());
     }
-    if (s.suspend || s.continued) (void)makeRaw();
+    if ((s.suspend || s.continued) && awaitForeground()) (void)makeRaw();
     return s.suspend || s.continued || s.resized ? InputWait::Repaint : InputWait::Interrupted;
 }
 
@@ -348,5 +402,27 @@ void Terminal::dieOf(int signalNumber) {
 }
 
 long long Terminal::nowMs() { return monotonicMs(); }
+
+// At most PIPE_BUF bytes a write: a pipe that says it has room takes them whole. Any other
+// signal is the main flow's at its next wait, for which the pipe is woken again.
+long Terminal::passOn(const char* bytes, size_t count, int timeoutMs) {
+    bool woken = false;
+    pollfd fds[2];
+    int ready;
+    do {
+        fds[0] = {outputFd, POLLOUT, 0};
+        fds[1] = {wakeFd(), POLLIN, 0};
+        ready = poll(fds, 2, timeoutMs);
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            drainWakePipe();
+            woken = true;
+        }
+        if (endingSignal()) dieOf(endingSignal());
+    } while ((ready < 0 && errno == EINTR) || (ready > 0 && fds[0].revents == 0));
+    if (woken) wake();
+    if (ready <= 0) return ready;
+    ssize_t n = ::write(outputFd, bytes, std::min(count, (size_t)PIPE_BUF));
+    return n >= 0 ? n : errno == EINTR || errno == EAGAIN ? 0 : -1;
+}
 
 }  // namespace posix

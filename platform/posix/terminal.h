@@ -36,10 +36,13 @@ public:
                                          int timeoutMs) override;
     long long nowMs() override;
     void restore() override;
+    void setHandBack(const char* handBack) override { handBack_ = handBack; }
+    long passOn(const char* bytes, size_t count, int timeoutMs) override;
 
 private:
     static void onCrash(int signalNumber);
     bool giveUp(console_host::StartFailure* failure, const char* what, int error);
+    bool awaitForeground();
     bool findOutputTerminal(bool* separate);
     bool makeRaw();
     void putModesBack(int when);

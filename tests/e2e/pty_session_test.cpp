@@ -95,7 +95,7 @@ TEST(PtySession, IdleComesWhenEveryThreadWaitsWithNoTimeLimit) {
 // A wrapper that forks waits for its child, not for input: the program under test is the child.
 TEST(PtySession, WatchesTheOnlyChildWhenToldTheProgramIsOne) {
     Launch wrapped = shell("cat; exit 4");
-    wrapped.programIsOnlyChild = true;
+    wrapped.programDepth = 1;
     PtySession s(wrapped);
     ASSERT_TRUE(s.start()) << s.error();
     ASSERT_TRUE(s.waitIdle()) << s.why();

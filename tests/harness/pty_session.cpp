@@ -23,9 +23,11 @@ PtySession::PtySession(Launch launch)
 }
 
 PtySession::~PtySession() {
-    // A job the program started leads a process group of its own: it goes too.
-    if (running() && programUnderTest_ > 0 && programUnderTest_ != proc_.pid())
-        kill(-programUnderTest_, SIGKILL);
+    // A job the program started is a process group of its own: it goes too.
+    if (running() && programUnderTest_ > 0 && programUnderTest_ != proc_.pid()) {
+        pid_t job = getpgid(programUnderTest_);
+        if (job > 0) kill(-job, SIGKILL);
+    }
     proc_.killAndReap();
     for (int fd : {outMaster_, outSlave_, fileFd_, pipeRead_, errorsRead_})
         if (fd >= 0) close(fd);
@@ -113,8 +115,8 @@ bool PtySession::start() {
     tcgetattr(proc_.slave(), &keyModesBefore_);
 
     startedAt_ = Clock::now();
-    bool started =
-        proc_.spawn(launch_.argv[0], launch_.argv, mergedEnvironment(launch_.env), setup);
+    bool started = proc_.spawn(launch_.program.empty() ? launch_.argv[0] : launch_.program,
+                               launch_.argv, mergedEnvironment(launch_.env), setup);
     for (int fd : childsEnds)
         if (fd >= 0) close(fd);
     if (!started) error_ = proc_.error();
@@ -123,13 +125,14 @@ bool PtySession::start() {
 
 pid_t PtySession::programUnderTest() {
     if (programUnderTest_ > 0 || pid() <= 0) return programUnderTest_;
-    if (!launch_.programIsOnlyChild) {
-        programUnderTest_ = pid();
-    } else {
-        // Found once: the child keeps its pid through its exec of the program.
-        std::vector<pid_t> children = childrenOf(pid());
-        if (children.size() == 1) programUnderTest_ = children[0];
+    // Found once: a child keeps its pid through its exec of the program.
+    pid_t found = pid();
+    for (int depth = 0; depth < launch_.programDepth; ++depth) {
+        std::vector<pid_t> children = childrenOf(found);
+        if (children.size() != 1) return programUnderTest_;
+        found = children[0];
     }
+    programUnderTest_ = found;
     return programUnderTest_;
 }
 
@@ -176,6 +179,8 @@ void PtySession::closePipe() {
     pipeRead_ = -1;
 }
 
+void PtySession::stallPipe(bool stalled) { pipeStalled_ = stalled; }
+
 bool PtySession::drain() {
     auto toScreen = [this](const char* bytes, size_t n) {
         if (transcript_.empty()) firstOutputAt_ = Clock::now();
@@ -190,8 +195,9 @@ bool PtySession::drain() {
     } else {
         any |= proc_.drain(toScreen);
     }
-    any |=
-        readAvailable(pipeRead_, [this](const char* bytes, size_t n) { piped_.append(bytes, n); });
+    if (!pipeStalled_)
+        any |= readAvailable(pipeRead_,
+                             [this](const char* bytes, size_t n) { piped_.append(bytes, n); });
     any |= readAvailable(errorsRead_,
                          [this](const char* bytes, size_t n) { errors_.append(bytes, n); });
     answer();
@@ -278,6 +284,21 @@ bool PtySession::waitFor(const std::function<bool(const VtermScreen&)>& pred,
     }
 }
 
+bool PtySession::waitForEvenAfterExit(const std::function<bool(const VtermScreen&)>& pred,
+                                      milliseconds deadline) {
+    const auto end = Clock::now() + deadline;
+    for (;;) {
+        reap();
+        drain();
+        if (pred(*screen_)) return true;
+        if (Clock::now() >= end) {
+            error_ = "the screen did not match within " + std::to_string(deadline.count()) + " ms";
+            return false;
+        }
+        waitReadable(pictureFd(), 5);
+    }
+}
+
 bool PtySession::waitExit(milliseconds deadline) {
     const auto end = Clock::now() + deadline;
     for (;;) {
@@ -303,7 +324,7 @@ std::string PtySession::describeStatus() const {
 bool PtySession::io(IoCounters* counters) {
     if (exited()) {
         // Only the process started is reaped here, with its counters.
-        if (launch_.programIsOnlyChild) return false;
+        if (launch_.programDepth > 0) return false;
         *counters = proc_.ioAtExit();
         return true;
     }

@@ -58,7 +58,8 @@ enum class Output { terminal, file, pipe, otherTerminal, devNull, terminalAt };
 enum class Answers { narrow, wide, none };
 
 struct Launch {
-    std::vector<std::string> argv;  // argv[0] is the program's path
+    std::vector<std::string> argv;  // argv[0] is the program's path, unless program is given
+    std::string program;            // the program's path, where argv[0] is a name of its own
     std::vector<std::string> env;   // "NAME=value", added to or replacing this environment
     int cols = 80;
     int rows = 25;
@@ -82,9 +83,10 @@ struct Launch {
     std::vector<int> blocked;  // signals blocked when the program starts
     std::vector<int> ignored;  // signals ignored when the program starts
     std::vector<int> closed;   // standard streams (0, 1, 2) closed when the program starts
-    // The program under test is the one child of the process started (a job of job_host), not
-    // that process itself: waitIdle() watches it, found from every process's parent in /proc.
-    bool programIsOnlyChild = false;
+    // The program under test is not the process started but the one child it has (1: a job of
+    // job_host), that child's one child (2: a job of job_host under a wrapper such as sh -c),
+    // and so on: waitIdle() watches it, found from every process's parent in /proc.
+    int programDepth = 0;
 };
 
 class PtySession {
@@ -118,6 +120,9 @@ public:
     void holdOutput(bool held);
     // Output::pipe: the reader goes away.
     void closePipe();
+    // Output::pipe: the reader stops reading (the pipe fills, and a writer then waits), or reads
+    // again.
+    void stallPipe(bool stalled);
 
     // Waits until the program under test waits for input with no time limit
     // (waiting_for_input.h), has taken every byte typed for it, and all it wrote is on
@@ -127,13 +132,18 @@ public:
     // program ends without it holding.
     bool waitFor(const std::function<bool(const VtermScreen&)>& pred,
                  milliseconds deadline = patience);
+    // Reads what reaches the terminal until pred(screen()) holds, whether or not the program
+    // still runs: what it left for another process to write once the terminal takes output, say.
+    // False at the deadline.
+    bool waitForEvenAfterExit(const std::function<bool(const VtermScreen&)>& pred,
+                              milliseconds deadline = patience);
     // Reads the program's output until it ends. False at the deadline (the program is left
     // running, for the destructor to kill).
     bool waitExit(milliseconds deadline = patience);
 
     // The process started; -1 when it never was.
     pid_t pid() const { return proc_.startFailed() ? -1 : proc_.pid(); }
-    // The one waitIdle() watches: pid(), or its only child (Launch::programIsOnlyChild); -1
+    // The one waitIdle() watches: pid(), or the one descendant Launch::programDepth names; -1
     // while there is none.
     pid_t programUnderTest();
     bool running() const { return pid() > 0 && !proc_.exited(); }
@@ -199,6 +209,7 @@ private:
     int fileFd_ = -1;
     std::string filePath_;
     int pipeRead_ = -1;
+    bool pipeStalled_ = false;
     std::string piped_;
     int errorsRead_ = -1;
     std::string errors_;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "placements.h"
 #include "runs.h"
 #include "status_texts.h"
@@ -98,6 +100,68 @@ INSTANTIATE_TEST_SUITE_P(
                       ReaderGone{"AtTheLastFlush", "at the last flush, after Escape",
                                  keys::escape}),
     [](const ::testing::TestParamInfo<ReaderGone>& info) { return std::string(info.param.name); });
+
+// A pipe's reader that stops reading holds nothing up: the game plays on, Escape ends it at
+// once with the terminal's modes back, and what it printed reaches the reader once it reads
+// again, all of it. (A signal then: every_state_test.cpp.)
+std::string printedForMoves(const std::string& moves) {
+    std::string pass;
+    for (const PlacedText& t : statusTexts(atStart)) pass += t.text + "\n";
+    pass += "\x01\n";
+    std::string printed = "1***=" + pass;
+    for (size_t i = 0; i < moves.size(); ++i) printed += " " + pass;
+    return printed;
+}
+
+// Right and left, one key each, a pass each: more text than a pipe holds.
+const std::string manyPasses = [] {
+    std::string moves;
+    for (int i = 0; i < 750; ++i) moves += "MK";
+    return moves;
+}();
+
+struct Stall {
+    const char* name;
+    bool readsAgainBeforeEscape;  // else only once the game has ended
+};
+
+void PrintTo(const Stall& s, std::ostream* os) { *os << s.name; }
+
+class StalledReader : public ::testing::TestWithParam<Stall> {};
+
+TEST_P(StalledReader, HoldsNothingUp) {
+    Launch l = gameLaunch(quietClock());
+    l.output = Output::pipe;
+    PtySession run(l);
+    ASSERT_TRUE(run.start()) << run.error();
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    run.stallPipe(true);
+    run.send(manyPasses);
+    ASSERT_TRUE(run.waitIdle()) << run.why();
+    if (GetParam().readsAgainBeforeEscape) run.stallPipe(false);
+    const auto escaped = PtySession::Clock::now();
+    run.send(keys::escape);
+    ASSERT_TRUE(run.waitExit()) << run.why();
+    // For the record (the XML report): from Escape to the end, the reader reading or not.
+    RecordProperty("ended_after_ms", (int)std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         PtySession::Clock::now() - escaped)
+                                         .count());
+    run.stallPipe(false);
+    EXPECT_EQ(run.describeStatus(), "exit 0");
+    EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
+    if (GetParam().readsAgainBeforeEscape) {
+        const std::string printed = run.redirected();
+        EXPECT_EQ(printed.size(), printedForMoves(manyPasses).size());
+        EXPECT_TRUE(printed == printedForMoves(manyPasses));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, StalledReader,
+                         ::testing::Values(Stall{"ReadsAgainWhileTheGamePlays", true},
+                                           Stall{"ReadsNoMoreWhileTheGamePlays", false}),
+                         [](const ::testing::TestParamInfo<Stall>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Standard streams closed when the game starts are /dev/null while it plays, so that no file
 // of its own takes one of their numbers. A closed standard output is output to /dev/null:
@@ -258,5 +322,47 @@ INSTANTIATE_TEST_SUITE_P(
                  "standard input and output a terminal that is not the controlling one", false,
                  Output::terminal}),
     [](const ::testing::TestParamInfo<Detached>& info) { return std::string(info.param.name); });
+
+// The name the program was started by is outside text too (exec -a sets it to anything): each
+// message at start shows it in printable form, so that the terminal showing the message takes
+// none of it for a control (here: set the window's title, switch screens, a CSI of 8 bits).
+struct Misnamed {
+    const char* name;
+    const char* what;
+    bool controllingTerminal;
+    const char* term;
+    std::string said;  // after the name
+};
+
+void PrintTo(const Misnamed& m, std::ostream* os) { *os << m.what; }
+
+class StartedUnderAControlName : public ::testing::TestWithParam<Misnamed> {};
+
+TEST_P(StartedUnderAControlName, EachMessageShowsItInPrintableForm) {
+    const Misnamed& m = GetParam();
+    Launch l = gameLaunch();
+    l.program = l.argv[0];
+    l.argv = {
+        "\x1b]2;owned\a\x1b[?1049h\x9b"
+        "2J"};
+    l.env.push_back(std::string("TERM=") + m.term);
+    l.controllingTerminal = m.controllingTerminal;
+    l.errorsToPipe = true;
+    PtySession run(l);
+    ASSERT_TRUE(run.start()) << run.error();
+    ASSERT_TRUE(run.waitExit()) << run.why();
+    EXPECT_EQ(run.describeStatus(), "exit 1");
+    EXPECT_EQ(run.errors(), "\\x1b]2;owned\\x07\\x1b[?1049h\\x9b2J: " + m.said);
+    EXPECT_EQ(run.transcript(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, StartedUnderAControlName,
+    ::testing::Values(Misnamed{"CannotShowTheGame", "this terminal cannot show the game", true,
+                               "dumb", "this terminal (TERM=dumb) cannot show the game\n"},
+                      Misnamed{
+                          "NoTerminal", "no terminal to read keys from", false, "xterm-256color",
+                          std::string("no terminal to read keys from: ") + strerror(ENXIO) + "\n"}),
+    [](const ::testing::TestParamInfo<Misnamed>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "frozen_clock.h"
 #include "placements.h"
+#include "proc_files.h"
+#include "waiting_for_input.h"
 
 time_t quietClock() {
     const Cell rightOfStart{startCell.x + 1, startCell.y};
@@ -19,9 +21,29 @@ time_t quietClock() {
 Launch gameAsJob(time_t frozenAt) {
     Launch l = gameLaunch(frozenAt);
     l.argv.insert(l.argv.begin(), JOB_HOST);
-    l.programIsOnlyChild = true;
+    l.programDepth = 1;
     return l;
 }
+
+Launch gameAsWrappedJob(time_t frozenAt, const std::vector<std::string>& wrapper) {
+    Launch l = gameAsJob(frozenAt);
+    l.argv.insert(l.argv.begin() + 1, wrapper.begin(), wrapper.end());
+    l.programDepth = 2;
+    return l;
+}
+
+Launch gameAsBackgroundJob(time_t frozenAt) {
+    Launch l = gameAsJob(frozenAt);
+    l.argv.insert(l.argv.begin() + 1, "--background");
+    return l;
+}
+
+bool isStopped(pid_t pid) {
+    std::vector<std::string> stat = statFields(procPath(pid, "stat"));
+    return !stat.empty() && stat[0] == "T";
+}
+
+bool isStoppedOrWaiting(pid_t pid) { return isStopped(pid) || waitsForInput(pid); }
 
 ::testing::AssertionResult jobPlaying(PtySession& run, pid_t* game) {
     if (!run.start()) return ::testing::AssertionFailure() << run.error();

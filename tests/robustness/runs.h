@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,19 @@ Launch gameAsJob(time_t frozenAt);
 // Starts a run of gameAsJob and waits until the game plays: its first screen drawn, waiting
 // for a key. *game: the game's pid, job_host's one child.
 ::testing::AssertionResult jobPlaying(PtySession& run, pid_t* game);
+
+// The game as a job of job_host under a wrapper that runs it as a child of its own and is
+// stopped with it (sh -c, a Python subprocess): wrapper is the wrapper's argv up to the game.
+Launch gameAsWrappedJob(time_t frozenAt, const std::vector<std::string>& wrapper);
+// The game started as a job in the background (`dotgold &`): job_host gives it the terminal
+// once it reads a line.
+Launch gameAsBackgroundJob(time_t frozenAt);
+
+// Whether the process is stopped (by a signal, not by a tracer).
+bool isStopped(pid_t pid);
+// The game has gone as far as it can without the terminal: stopped, or waiting with no time
+// limit.
+bool isStoppedOrWaiting(pid_t pid);
 
 // The bytes that show the cursor, as the program's last ones must be on every way out.
 const std::string showCursor = "\x1b[?25h";

@@ -105,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, WayOutOfTheGame, ::testing::ValuesIn(waysOut),
 // A terminal that takes no output (a frozen emulator, a stalled link: its output stopped) holds
 // no way out up: the signal ends the game, of that signal, with the key terminal's modes
 // back, whether the game waits for a key or is in the middle of a frame the terminal does not
-// take. The hand-back cannot reach such a terminal; it is tried for a moment, then given up.
+// take. The hand-back cannot reach such a terminal then: it reaches it once it takes output
+// again, before whatever the shell writes next, so that the shell's text is in the terminal's
+// own colours with the cursor shown.
 struct Stalled {
     const char* name;
     bool midFrame;      // an arrow typed first, whose frame the terminal does not take
@@ -124,6 +126,7 @@ TEST_P(OutputStopped, TheSignalStillEndsTheGameWithTheModesBack) {
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     run.holdOutput(true);
+    spoilCursorAndColours(run.screen());
     if (c.midFrame) {
         // Idle again once the arrow is read and its frame waits for the terminal.
         run.send(keys::right);
@@ -140,6 +143,9 @@ TEST_P(OutputStopped, TheSignalStillEndsTheGameWithTheModesBack) {
     EXPECT_TRUE(WIFSIGNALED(run.waitStatus()) && WTERMSIG(run.waitStatus()) == c.diesOf)
         << run.describeStatus() << ", not " << strsignal(c.diesOf);
     EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
+    EXPECT_TRUE(run.waitForEvenAfterExit([](const VtermScreen& s) { return s.cursorVisible(); }))
+        << run.why();
+    EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "default/default");
     // For the record (the XML report): how long the way out took, the terminal taking nothing.
     RecordProperty("ended_after_ms", (int)endedAfter.count());
 }

@@ -35,8 +35,15 @@ public:
     bool takesOutput = true;
 
     std::string sent;
-    // "start", "size", "write N", "wait T", "route", "restore"; the files read are not logged.
+    // "start", "size", "write N", "wait T", "route", "restore", "hand back BYTES", "pass T"; the
+    // files read are not logged.
     std::vector<std::string> log;
+    // Where printed text goes once routed.
+    void (*routed)(const char*, size_t) = nullptr;
+    // Standard output that is not a terminal: how much of each offer it takes, in turn, the last
+    // again and again (-1: none ever again), and what it took.
+    std::vector<long> takes = {1 << 30};
+    std::string passed;
 
     bool outputIsTerminal() override { return outputTerminal; }
     bool localeIsUtf8() override { return utf8; }
@@ -49,7 +56,10 @@ public:
         return false;
     }
     bool outputAnswersWithKeys() override { return answersWithKeys; }
-    void routePrintedText(void (*)(const char*, size_t)) override { log.push_back("route"); }
+    void routePrintedText(void (*write)(const char*, size_t)) override {
+        log.push_back("route");
+        routed = write;
+    }
     console_host::TerminalSize size() override {
         log.push_back("size");
         return terminalSize;
@@ -87,6 +97,16 @@ public:
         for (const std::string& entry : log) fprintf(stderr, "%s; ", entry.c_str());
     }
 
+    void setHandBack(const char* handBack) override {
+        log.push_back("hand back " + std::string(handBack));
+    }
+    long passOn(const char* bytes, size_t count, int timeoutMs) override {
+        log.push_back("pass " + std::to_string(timeoutMs));
+        long take = std::min((long)count, takes[std::min(passes_++, takes.size() - 1)]);
+        if (take > 0) passed.append(bytes, (size_t)take);
+        return take;
+    }
+
     // One more to come, after the rest.
     void add(Arrival a) { script_.push_back(std::move(a)); }
 
@@ -100,6 +120,7 @@ public:
 private:
     std::vector<Arrival> script_;
     size_t next_ = 0;
+    size_t passes_ = 0;
     long long now_ = 0;
 };
 

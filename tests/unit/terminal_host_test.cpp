@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,11 @@ void PrintTo(const Start& s, std::ostream* os) { *os << s.name; }
 
 const Found all = {true, true, true};
 const console_host::StartFailure none = {nullptr, 0};
-const Log asked = {"start", "size", "write", "wait 150", "write", "route"};
+// While the question is open, a way out blanks its glyph too.
+const std::string handBack = "hand back \x1b[m\x1b[?25h";
+const Log asked = {"start",  "size",     "hand back \r  \r\x1b[m\x1b[?25h",
+                   "write",  "wait 150", "write",
+                   handBack, "route"};
 const Log notAsked = {"start", "size", "route"};
 
 const Start starts[] = {
@@ -91,7 +96,7 @@ const Start starts[] = {
     {"NotAskedWhereTheLocaleSaysOther", "xterm", "C", all, none, "", notAsked},
     {"NotAskedOfAnotherTerminal", "xterm", "en_US", {true, true, false}, none, "", notAsked},
     // Output that is not a terminal: keys only, no buffer, printed text left as it goes.
-    {"OutputNotATerminal", "dumb", "en_US", {false, true, true}, none, "", {"start"}},
+    {"OutputNotATerminal", "dumb", "en_US", {false, true, true}, none, "", {"start", "route"}},
 };
 
 class Starts : public ::testing::TestWithParam<Start> {};
@@ -231,6 +236,92 @@ TEST(Exit, LastFrameThenTheTerminalHandedBack) {
             exit(0);
         },
         ::testing::ExitedWithCode(0), "^write [0-9]+; restore; $");
+}
+
+// Printed text for a standard output that is not a terminal (a pipe): held while the reader
+// takes none, so that the game goes on; written a piece at a time once a piece is there, never
+// waiting for the reader until the backlog is full; and at the end, the terminal handed back
+// first, what is left for as long as the reader takes some.
+struct Passing {
+    const char* name;
+    std::vector<long> takes;  // ScriptedTerminal::takes
+    size_t printed;           // bytes printed, 100 at a time
+    Log passes;               // the passes logged, "restore" where the end begins
+    bool allTaken;
+};
+
+void PrintTo(const Passing& p, std::ostream* os) { *os << p.name; }
+
+const size_t piece = console_host::OutputBacklog::piece;
+const std::string atOnce = "pass 0";
+const std::string endWait = "pass 500";
+
+class PrintedTextToAPipe : public ::testing::TestWithParam<Passing> {};
+
+TEST_P(PrintedTextToAPipe, HoldsTheGameUpOnlyOnceTheBacklogIsFull) {
+    const Passing& p = GetParam();
+    environmentOf("dumb");
+    ScriptedTerminal terminal;
+    terminal.outputTerminal = false;
+    terminal.takes = p.takes;
+    TerminalHost host(terminal);
+    ASSERT_EQ(host.start(), "");
+    ASSERT_TRUE(terminal.routed);
+    std::string printed;
+    for (size_t i = 0; printed.size() < p.printed; ++i) {
+        std::string line = std::to_string(i);
+        line.resize(100, '.');
+        printed += line;
+        terminal.routed(line.data(), line.size());
+    }
+    host.core().end();
+    Log passes;
+    for (const std::string& entry : terminal.log)
+        if (entry.rfind("pass ", 0) == 0 || entry == "restore") passes.push_back(entry);
+    EXPECT_EQ(passes, p.passes);
+    EXPECT_TRUE(terminal.passed == printed.substr(0, terminal.passed.size()))
+        << "not the printed text's start, in order";
+    EXPECT_EQ(terminal.passed.size(), p.allTaken ? printed.size() : 0u);
+}
+
+Log stalledPasses() {
+    Log passes(10, atOnce);  // at each print from the first whole piece on
+    passes.push_back("restore");
+    passes.push_back(endWait);
+    return passes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, PrintedTextToAPipe,
+    ::testing::Values(
+        // Less than a piece waits for the end, as a C library's buffer does.
+        Passing{"LessThanAPiece", {1 << 30}, 3900, {"restore", endWait}, true},
+        // Each piece as it comes, the rest at the end.
+        Passing{
+            "ReaderReads", {1 << 30}, 2 * piece + 100, {atOnce, atOnce, "restore", endWait}, true},
+        // A reader that takes nothing: tried at each print once a piece is there, never waited
+        // for, and given up at the end after one wait.
+        Passing{"ReaderStalled", {0}, piece + 900, stalledPasses(), false}),
+    [](const ::testing::TestParamInfo<Passing>& info) { return std::string(info.param.name); });
+
+// Only a full backlog waits for the reader (and a signal that ends the game ends that wait).
+TEST(PrintedTextToAPipe, WaitsForTheReaderOnlyOnceTheBacklogIsFull) {
+    environmentOf("dumb");
+    ScriptedTerminal terminal;
+    terminal.outputTerminal = false;
+    terminal.takes = {0};
+    TerminalHost host(terminal);
+    ASSERT_EQ(host.start(), "");
+    const std::string line(1000, 'x');
+    size_t printed = 0;
+    auto waits = [&] { return std::count(terminal.log.begin(), terminal.log.end(), "pass -1"); };
+    while (printed + line.size() < console_host::OutputBacklog::limit) {
+        terminal.routed(line.data(), line.size());
+        printed += line.size();
+    }
+    EXPECT_EQ(waits(), 0);
+    terminal.routed(line.data(), line.size());
+    EXPECT_EQ(waits(), 1);
 }
 
 }  // namespace
