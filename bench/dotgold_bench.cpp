@@ -1,25 +1,25 @@
-// The rendering benchmark: the built game in an 80 x 25 pseudo-terminal with its clock frozen
-// and a fixed key script, counted from outside (README.md here). For each kind of frame: the
-// write() calls and bytes, the lower bound of the bytes and the instructions; then the peak
-// memory and the start-up against a trivial program.
+// The rendering benchmark: the built game in pseudo-terminals of 80 x 25 and 200 x 60 with its
+// clock frozen and a fixed key script, counted from outside (README.md here). For each kind of
+// frame: the write() calls and bytes, the lower bound of the bytes and the instructions; then the
+// peak memory and the start-up against a trivial program.
 //
-//   dotgold_bench [--update-readme | --check-readme] [--keep] [--runs N] [--game PATH] [--trivial
-//   PATH] [--real-clock]
+//   dotgold_bench [--update | --check] [--keep] [--runs N] [--game PATH] [--trivial PATH]
+//   [--real-clock]
 //
-// Prints the figures. --update-readme also writes them into README.md between its markers.
-// --check-readme runs the key script once (and one timed start of each program, no callgrind)
-// and fails unless each frame's write() calls, bytes and lower bound are those README.md shows,
-// naming each one measured now that differs and the command that writes them there; it prints
-// nothing when they agree and writes no file: what ctest's bench_smoke runs. --keep: the
-// callgrind profiles stay in the work directory.
-// --runs: timed starts of each program (300). Exit status 1 when a run or the check fails.
+// Prints the figures. --update plays the key script once on each kind of terminal and writes
+// each frame's write() calls, bytes and lower bound into expected_frames.tsv. --check plays it
+// so too (and one timed start of each program, no callgrind) and fails unless they are those
+// expected_frames.tsv holds, naming each one that differs and the command that writes them
+// there; it prints nothing when they agree and writes no file: what ctest's bench_smoke runs.
+// --keep: the callgrind profiles stay in the work directory. --runs: timed starts of each
+// program (300). Exit status 1 when a run or the check fails.
 //
 // A program that names no program interpreter (linked statically: no dynamic loader, so no
 // LD_PRELOAD) cannot have its clock frozen by libfaketime: it plays the key script at the real
 // clock (real_clock.h), each run started in a second whose field takes the script, and the
 // instructions of its frames are not counted (a run under callgrind would meet a field of its
-// own). --real-clock runs any program so. The README's figures are those of the frozen clock:
-// --update-readme and --check-readme refuse the real one.
+// own). --real-clock runs any program so. The expected frames are those of the frozen clock:
+// --update and --check refuse the real one.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_frames.h"
 #include "frame_bound.h"
 #include "frozen_clock.h"
 #include "game_launch.h"
@@ -47,11 +48,21 @@
 
 namespace {
 
-const int benchCols = 80;
-const int benchRows = 25;
+// The terminals the key script is played on: the console's own size, in UTF-8 and in a C
+// locale, and a large terminal, where a frame's work on rows that did not change would show.
+const TableKind tableKinds[] = {
+    {"utf8 80x25", "In a UTF-8 locale (LC_ALL=C.UTF-8), TERM=xterm-256color, 80 x 25:", 80, 25,
+     true, true},
+    {"C 80x25",
+     "In a C locale (LC_ALL=C), on an 8-bit terminal, 80 x 25: one byte a glyph, shades and "
+     "lines in DEC Special Graphics:",
+     80, 25, false, false},
+    {"utf8 200x60", "In a UTF-8 locale, 200 x 60:", 200, 60, true, true},
+};
+
 const char* const refresh =
     "cmake --build --preset native --target dotgold_bench && build/native/bench/dotgold_bench "
-    "--update-readme";
+    "--update";
 
 struct Options {
     bool update = false;
@@ -61,16 +72,16 @@ struct Options {
     int runs = 300;
     std::string game = builtGame;
     std::string trivial = TRIVIAL_PROGRAM;
-    std::string readme = BENCH_README;
+    std::string expected = EXPECTED_FRAMES;
 };
 
 bool parseOptions(int argc, char** argv, Options* o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
-        if (a == "--update-readme")
+        if (a == "--update")
             o->update = true;
-        else if (a == "--check-readme")
+        else if (a == "--check")
             o->check = true;
         else if (a == "--keep")
             o->keep = true;
@@ -113,9 +124,11 @@ std::optional<std::string> whyRealClock(const Options& o) {
     return std::nullopt;
 }
 
-Launch scriptLaunch(const Options& o, std::optional<time_t> frozenAt, bool utf8) {
+Launch scriptLaunch(const Options& o, std::optional<time_t> frozenAt, const TableKind& kind) {
     Launch launch = gameLaunch(frozenAt, o.game);
-    if (!utf8) {
+    launch.cols = kind.cols;
+    launch.rows = kind.rows;
+    if (!kind.utf8) {
         // No UTF-8: the glyphs in ASCII and DEC Special Graphics.
         launch.env.push_back("LC_ALL=C");
         launch.utf8 = false;
@@ -132,11 +145,11 @@ const int realClockStarts = 5;
 // second ahead whose field takes it, the program started just after that second begins; where
 // it laid out another field all the same (it read the clock in the next second: a loaded
 // machine), again in the next such second, a few times at most.
-bool playScript(const Options& o, const KeyScript& frozen, RealClockStarts* starts, bool utf8,
-                KeyScript* script, Played* played, std::string* error) {
+bool playScript(const Options& o, const KeyScript& frozen, RealClockStarts* starts,
+                const TableKind& kind, KeyScript* script, Played* played, std::string* error) {
     if (!starts) {
         *script = frozen;
-        if (play(scriptLaunch(o, frozen.clock, utf8), frozen.keys, played, error, frozen.field))
+        if (play(scriptLaunch(o, frozen.clock, kind), frozen.keys, played, error, frozen.field))
             return true;
         if (played->otherField)
             *error += "\nlibfaketime did not freeze the program's clock at " +
@@ -156,7 +169,7 @@ bool playScript(const Options& o, const KeyScript& frozen, RealClockStarts* star
         ++starts->starts;
         error->clear();
         if (into &&
-            play(scriptLaunch(o, std::nullopt, utf8), ahead->keys, played, error, ahead->field)) {
+            play(scriptLaunch(o, std::nullopt, kind), ahead->keys, played, error, ahead->field)) {
             starts->millisInto.push_back(*into);
             *script = *ahead;
             return true;
@@ -181,8 +194,8 @@ bool playScript(const Options& o, const KeyScript& frozen, RealClockStarts* star
 }
 
 // The frames of the key script with their bounds; the screens replayed from their bytes, on a
-// terminal that takes UTF-8 or an 8-bit one.
-bool frameRows(const KeyScript& script, const Played& played, bool utf8,
+// terminal of that kind.
+bool frameRows(const KeyScript& script, const Played& played, const TableKind& kind,
                std::vector<FrameRow>* rows, std::string* error) {
     if (played.frames.size() != script.keys.size() + 1) {
         *error = std::to_string(played.frames.size()) + " frames for " +
@@ -193,11 +206,12 @@ bool frameRows(const KeyScript& script, const Played& played, bool utf8,
         *error = "the first screen was not written";
         return false;
     }
-    std::vector<ShownScreen> screens = screensOfFrames(played.frames, benchCols, benchRows, utf8);
+    std::vector<ShownScreen> screens =
+        screensOfFrames(played.frames, kind.cols, kind.rows, kind.utf8);
     for (size_t i = 0; i < played.frames.size(); ++i) {
         FrameRow r;
         r.kind = i == 0 ? FrameKind::firstScreen : script.keys[i - 1].kind;
-        r.key = i == 0 ? "" : shownKey(script.keys[i - 1].bytes);
+        r.key = i == 0 ? "" : script.keys[i - 1].bytes;
         r.writes = played.frames[i].writes;
         r.bytes = (long)played.frames[i].bytes.size();
         ShownScreen after = screens[i + 1];
@@ -242,12 +256,14 @@ long long sumOf(const std::vector<long long>& parts, size_t count) {
 }
 
 // Instructions of each frame, from one wait for a key to the next.
-bool countInstructions(const Options& o, const KeyScript& script, const std::string& work,
-                       std::vector<FrameRow>* rows, std::string* error) {
+bool countInstructions(const Options& o, FrameTable* table, const std::string& work,
+                       std::string* error) {
+    const KeyScript& script = table->script;
+    std::vector<FrameRow>* rows = &table->rows;
     std::vector<long long> parts;
     size_t start;
-    if (!profileParts(gameLaunch(script.clock, o.game), waitPattern, script.keys, work, "frames",
-                      &parts, error) ||
+    if (!profileParts(scriptLaunch(o, script.clock, table->kind), waitPattern, script.keys, work,
+                      "frames", &parts, error) ||
         !partsAfterStart(parts, script.keys.size(), &start, error))
         return false;
     for (size_t i = 0; i < rows->size(); ++i) (*rows)[i].instructions = parts[start + i];
@@ -290,7 +306,7 @@ bool measurePeaks(const Options& o, const KeyScript& frozen, long firstPeak, Fig
     while ((int)whole.values.size() < repeats) {
         KeyScript script;
         Played played;
-        if (!playScript(o, frozen, starts, true, &script, &played, error)) return false;
+        if (!playScript(o, frozen, starts, tableKinds[0], &script, &played, error)) return false;
         whole.values.push_back((double)played.peakKb);
     }
     f->peakMemoryKb.push_back(whole);
@@ -356,60 +372,57 @@ int runBenchmark(const Options& o, const std::string& work) {
     f.cores = (int)sysconf(_SC_NPROCESSORS_ONLN);
     if (std::optional<std::string> why = whyRealClock(o)) {
         if (o.check || o.update)
-            return fail("real clock", "the README's figures are those of the clock frozen at " +
+            return fail("real clock", "the expected frames are those of the clock frozen at " +
                                           fakeTimeString(frozen->clock) + ", and " + *why);
         f.realClock = RealClockStarts{*why, 0, 0, {}};
     }
     RealClockStarts* starts = f.realClock ? &*f.realClock : nullptr;
+    // The check and the update want only the frames: the key script once on each terminal.
+    const bool framesOnly = o.check || o.update;
 
     std::string error;
-    Played played;
-    if (!playScript(o, *frozen, starts, true, &f.script, &played, &error))
-        return fail("key script run", error);
-    if (!frameRows(f.script, played, true, &f.frames, &error)) return fail("lower bound", error);
-    // The same in a C locale: no UTF-8, the glyphs in ASCII and DEC Special Graphics.
-    Played playedEightBit;
-    if (!playScript(o, *frozen, starts, false, &f.scriptEightBit, &playedEightBit, &error))
-        return fail("key script run in a C locale", error);
-    if (!frameRows(f.scriptEightBit, playedEightBit, false, &f.framesEightBit, &error))
-        return fail("lower bound in a C locale", error);
-    if (!o.check) {
+    long firstPeak = -1;
+    for (const TableKind& kind : tableKinds) {
+        FrameTable table{kind, {}, {}};
+        Played played;
+        const std::string on = std::string(" on ") + kind.name;
+        if (!playScript(o, *frozen, starts, kind, &table.script, &played, &error))
+            return fail("key script run" + on, error);
+        if (!frameRows(table.script, played, kind, &table.rows, &error))
+            return fail("lower bound" + on, error);
+        if (firstPeak < 0) firstPeak = played.peakKb;
         // At the real clock a run under callgrind is a start of its own, in a second of its
-        // own: another field, another walk, not the frames of the tables.
-        if (!starts && !countInstructions(o, f.script, work, &f.frames, &error))
-            return fail("callgrind run", error);
-        if (!startInstructions(o, work, &f, &error)) return fail("callgrind start-up", error);
+        // own: another field, another walk, not the frames of the table.
+        if (!framesOnly && !starts && kind.instructions &&
+            !countInstructions(o, &table, work, &error))
+            return fail("callgrind run" + on, error);
+        f.tables.push_back(table);
     }
-    if (!measurePeaks(o, *frozen, played.peakKb, &f, &error)) return fail("peak memory", error);
+    if (!framesOnly && !startInstructions(o, work, &f, &error))
+        return fail("callgrind start-up", error);
+    if (!measurePeaks(o, *frozen, firstPeak, &f, &error)) return fail("peak memory", error);
     if (!measureStartups(o, &f, &error)) return fail("start-up", error);
     if (!measureEscapes(o, &f, &error)) return fail("Escape", error);
 
-    const std::string section = report(f);
-    // The check, a test, says nothing when it passes.
-    if (!o.check) {
-        printf(
-            "%s\nCommands run, each in an 80 x 25 pseudo-terminal, keys typed one at a time once "
-            "the program "
-            "waits for the next:\n\n",
-            section.c_str());
-        for (const std::string& c : commandsRun()) printf("    %s\n", c.c_str());
-    }
-
-    const std::string readme = readFile(o.readme);
     if (o.check) {
-        std::string d = frameDifferences(readme, utf8Heading, f.frames) +
-                        frameDifferences(readme, eightBitHeading, f.framesEightBit);
+        // The check, a test, says nothing when it passes.
+        std::string d = expectedDifferences(readFile(o.expected), f.tables);
         if (!d.empty())
-            return fail("check of " + o.readme, "the figures there are not those measured now:\n" +
-                                                    d + "Refresh them with: " + refresh);
+            return fail("check of " + o.expected, "the frames there are not those measured now:\n" +
+                                                      d + "Write them there anew with: " + refresh);
+        return 0;
     }
     if (o.update) {
-        std::string updated;
-        if (!withFigures(readme, section, &updated, &error)) return fail(o.readme, error);
-        std::ofstream out(o.readme, std::ios::binary);
-        if (!(out << updated)) return fail(o.readme, strerror(errno));
-        printf("\nWritten into %s.\n", o.readme.c_str());
+        std::ofstream out(o.expected, std::ios::binary);
+        if (!(out << expectedFrames(f.tables))) return fail(o.expected, strerror(errno));
+        printf("Written into %s.\n", o.expected.c_str());
+        return 0;
     }
+    printf(
+        "%s\nCommands run, each in a pseudo-terminal of the size before it, keys typed one at a "
+        "time once the program waits for the next:\n\n",
+        report(f).c_str());
+    for (const std::string& c : commandsRun()) printf("    %s\n", c.c_str());
     return 0;
 }
 
@@ -419,14 +432,15 @@ int main(int argc, char** argv) {
     Options o;
     if (!parseOptions(argc, argv, &o)) {
         fprintf(stderr,
-                "usage: %s [--update-readme | --check-readme] [--keep] [--runs N] [--game PATH] "
-                "[--trivial PATH] [--real-clock]\n",
+                "usage: %s [--update | --check] [--keep] [--runs N] [--game PATH] [--trivial "
+                "PATH] [--real-clock]\n",
                 argv[0]);
         return 2;
     }
-    // Callgrind's profiles go into a work directory of their own; the check runs no callgrind.
+    // Callgrind's profiles go into a work directory of their own; the check and the update run
+    // no callgrind.
     std::string work;
-    if (!o.check) {
+    if (!o.check && !o.update) {
         const char* tmp = getenv("TMPDIR");
         work = std::string(tmp && *tmp ? tmp : "/tmp") + "/dotgold-bench.XXXXXX";
         if (!mkdtemp(&work[0])) return fail("work directory", strerror(errno));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 
 #include "renderer/cursor_moves.h"
 #include "vterm_screen.h"
@@ -135,20 +136,36 @@ struct Position {
     int y;
 };
 const Position unknownPlace = {-1, -1};
-// The cheapest pens known at one point of the search; only points reached are filled.
+// Where the points of a search that are reached keep their pens: taken as each is first
+// reached, and all given back for the next search. A picture of 200 x 60 has 12 000 cells,
+// each a point in 17 ways, and a point's pens take 4.6 KB: only the few reached hold any.
+class PenStore {
+public:
+    Pens& take() {
+        if (used_ == pens_.size()) pens_.emplace_back();
+        return pens_[used_++];
+    }
+    void giveAllBack() { used_ = 0; }
+
+private:
+    std::deque<Pens> pens_;  // where a taken one never moves
+    size_t used_ = 0;
+};
+
+// The cheapest pens known at one point of the search; none until it is reached.
 struct State {
-    bool reached = false;
-    Pens pens;
-    void relax(const Pens& from, long add) {
-        if (!reached) {
-            pens.fill(unreachable);
-            reached = true;
+    Pens* pens = nullptr;
+    bool reached() const { return pens != nullptr; }
+    void relax(PenStore& store, const Pens& from, long add) {
+        if (!pens) {
+            pens = &store.take();
+            pens->fill(unreachable);
         }
         for (int p = 0; p < penCount; ++p)
-            pens[(size_t)p] = std::min(pens[(size_t)p], from[(size_t)p] + add);
+            (*pens)[(size_t)p] = std::min((*pens)[(size_t)p], from[(size_t)p] + add);
     }
     long cheapest() const {
-        return reached ? *std::min_element(pens.begin(), pens.end()) : unreachable;
+        return pens ? *std::min_element(pens->begin(), pens->end()) : unreachable;
     }
 };
 
@@ -173,9 +190,8 @@ public:
             linearPrefix_[(size_t)i + 1] = linearPrefix_[(size_t)i] + glyph_[(size_t)i];
         }
         // Going to a cell left of the target on its row, then printing the cells between
-        // again: by CUP (absolute), or by a horizontal move from a column.
+        // again: by CUP (absolute), or by a horizontal move (toTarget).
         absoluteThenReprint_.assign((size_t)cells_, unreachable);
-        relativeThenReprint_.assign((size_t)cells_ * cols_, unreachable);
         for (int y = 0; y < rows_; ++y) {
             for (int tx = 1; tx < cols_; ++tx) {
                 int g = glyph_[(size_t)(y * cols_ + tx - 1)];
@@ -183,14 +199,9 @@ public:
                 a = std::min(absoluteThenReprint_[(size_t)(y * cols_ + tx - 1)],
                              (long)absoluteMove(tx - 1, y)) +
                     g;
-                for (int px = 0; px < cols_; ++px) {
-                    long& r = relativeThenReprint_[((size_t)(y * cols_ + tx)) * cols_ + px];
-                    r = std::min(relativeThenReprint_[((size_t)(y * cols_ + tx - 1)) * cols_ + px],
-                                 (long)horizontalMove(px, tx - 1)) +
-                        g;
-                }
             }
         }
+        longestReprint_ = absoluteMove(cols_ - 1, rows_ - 1);
         onCell_.resize((size_t)cells_ + 1);
         waiting_.resize((size_t)rows_ + 1);
         row_.resize((size_t)cols_ * modeCount);
@@ -203,8 +214,9 @@ public:
         nextChanged_.assign((size_t)cells_ + 1, cells_);
         for (int i = cells_ - 1; i >= 0; --i)
             nextChanged_[(size_t)i] = changedUnder(0, i) ? i : nextChanged_[(size_t)i + 1];
-        for (State& s : onCell_) s.reached = false;
-        for (State& s : waiting_) s.reached = false;
+        store_.giveAllBack();
+        for (State& s : onCell_) s.pens = nullptr;
+        for (State& s : waiting_) s.pens = nullptr;
         best_ = unreachable;
 
         // From the cursor where the previous frame left it, to the first changed cell.
@@ -214,7 +226,7 @@ public:
         if (first == cells_)
             best_ = std::min(best_, *std::min_element(initial.begin(), initial.end()) + m);
         else
-            onCell_[(size_t)first].relax(initial, m);
+            onCell_[(size_t)first].relax(store_, initial, m);
 
         for (int y = 0; y < rows_; ++y) {
             int rowStart = y * cols_;
@@ -224,7 +236,7 @@ public:
                 for (int x = cols_ - 1; x >= 0; --x)
                     next[x] = changedUnder(b + 1, rowStart + x) ? x : next[x + 1];
             }
-            for (State& s : row_) s.reached = false;
+            for (State& s : row_) s.pens = nullptr;
             if (y > 0) fromWaitingAtRowStart(y);
             for (int x = 0; x < cols_; ++x) {
                 int j = rowStart + x;
@@ -235,9 +247,9 @@ public:
                 eraseToEndOfRow(modes, j);
                 for (int mode = 0; mode < modeCount; ++mode) {
                     const State& here = *modes[mode];
-                    if (!here.reached) continue;
+                    if (!here.reached()) continue;
                     if (changedUnder(mode, j)) {
-                        printCell(PenChange(here.pens, switchSet_), j, mode);
+                        printCell(PenChange(*here.pens, switchSet_), j, mode);
                         continue;
                     }
                     int target = nextUnder(mode, j);
@@ -245,7 +257,7 @@ public:
                     if (target == cells_)
                         best_ = std::min(best_, here.cheapest() + cost);
                     else
-                        stateAt(target, mode, rowStart).relax(here.pens, cost);
+                        stateAt(target, mode, rowStart).relax(store_, *here.pens, cost);
                 }
             }
         }
@@ -298,17 +310,17 @@ private:
             for (int fg = fgFirst; fg <= fgLast; ++fg)
                 printed[(size_t)penOf(fg, bg, set)] = from.to(fg, bg, set) + glyph_[(size_t)j];
         }
-        next.relax(printed, 0);
+        next.relax(store_, printed, 0);
     }
 
     // After the last cell of the row above was printed: the next glyph goes to this row's
     // first cell; a move starts from the last cell above.
     void fromWaitingAtRowStart(int y) {
         const State& waiting = waiting_[(size_t)y];
-        if (!waiting.reached) return;
+        if (!waiting.reached()) return;
         int j = y * cols_;
         if (changedUnder(0, j)) {
-            printCell(PenChange(waiting.pens, switchSet_), j, 0);
+            printCell(PenChange(*waiting.pens, switchSet_), j, 0);
             return;
         }
         int target = nextChanged_[(size_t)j];
@@ -316,7 +328,7 @@ private:
         if (target == cells_)
             best_ = std::min(best_, waiting.cheapest() + cost);
         else
-            onCell_[(size_t)target].relax(waiting.pens, cost);
+            onCell_[(size_t)target].relax(store_, *waiting.pens, cost);
     }
 
     // ESC [ K in the background of the cell under the cursor, a blank: the cells from it to
@@ -328,11 +340,11 @@ private:
         Pens any;
         bool reached = false;
         for (int mode = 0; mode < modeCount; ++mode) {
-            if (!modes[mode]->reached) continue;
+            if (!modes[mode]->reached()) continue;
             if (!reached) any.fill(unreachable);
             reached = true;
             for (int p = 0; p < penCount; ++p)
-                any[(size_t)p] = std::min(any[(size_t)p], modes[mode]->pens[(size_t)p]);
+                any[(size_t)p] = std::min(any[(size_t)p], (*modes[mode]->pens)[(size_t)p]);
         }
         if (!reached) return;
         PenChange from(any, switchSet_);
@@ -341,7 +353,7 @@ private:
         for (int set = 0; set < setCount; ++set)
             for (int fg = 0; fg < colourCount; ++fg)
                 erased[(size_t)penOf(fg, a.bg, set)] = from.to(fg, a.bg, set) + 3;
-        modes[a.bg + 1]->relax(erased, 0);
+        modes[a.bg + 1]->relax(store_, erased, 0);
     }
 
     // From the cursor at `from` to cell `target` (cells_: to the cursor's place at the end
@@ -370,13 +382,19 @@ private:
         return best;
     }
 
-    // Directly, or to a cell left of the target on its row and printing the cells between.
+    // Directly, or to a cell left of the target on its row and printing the cells between:
+    // after a relative move, no more of them than the dearest absolute move costs, since each
+    // is a byte at least and that move goes straight to the target.
     long toTarget(Position from, Position to) const {
         long best = cursorMove(from.x, from.y, to.x, to.y);
         size_t t = (size_t)(to.y * cols_ + to.x);
         best = std::min(best, absoluteThenReprint_[t]);
-        best =
-            std::min(best, verticalMove(from.y, to.y) + relativeThenReprint_[t * cols_ + from.x]);
+        long vertical = verticalMove(from.y, to.y);
+        long printed = 0;
+        for (int k = to.x - 1; k >= 0 && k >= to.x - longestReprint_; --k) {
+            printed += glyph_[t - (size_t)(to.x - k)];
+            best = std::min(best, vertical + horizontalMove(from.x, k) + printed);
+        }
         return best;
     }
 
@@ -389,13 +407,14 @@ private:
     std::vector<std::array<bool, setCount>> glyphSets_;  // the sets each glyph shows right in
     std::vector<long> linearPrefix_;
     std::vector<long> absoluteThenReprint_;
-    std::vector<long> relativeThenReprint_;
+    int longestReprint_ = 0;
     const std::vector<ShownCell>* before_ = nullptr;
     std::vector<int> nextChanged_;
     std::vector<int> nextInRow_;  // [background][column] of the row being searched
     std::vector<State> onCell_;   // [cell]: mode 0, the cursor on the cell
     std::vector<State> waiting_;  // [row]: the row above printed to its end, the cursor waiting
     std::vector<State> row_;      // [column][mode] of the row being searched
+    PenStore store_;
     long best_ = unreachable;
 };
 

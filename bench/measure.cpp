@@ -27,7 +27,8 @@ std::string quoted(const std::string& s) {
 std::vector<std::pair<std::string, int>> commandCounts;
 
 void logCommand(const Launch& launch) {
-    std::string line;
+    std::string line =
+        "[" + std::to_string(launch.cols) + " x " + std::to_string(launch.rows) + "] ";
     for (const std::string& e : launch.env) line += quoted(e) + " ";
     for (size_t i = 0; i < launch.argv.size(); ++i) line += (i ? " " : "") + quoted(launch.argv[i]);
     for (auto& c : commandCounts)
@@ -62,11 +63,11 @@ bool frameSince(const PtySession& run, size_t shown, const IoCounters& before,
     return true;
 }
 
-// How the screen differs from the first one the game draws for the field: "" when it is that
-// one. The player is the terminal's glyph for the game's character 1: ☺ in UTF-8, where an 8-bit
-// terminal has none, @.
+// How the screen differs from the first one the game draws for the field, on a terminal of
+// the screen's size: "" when it is that one. The player is the terminal's glyph for the game's
+// character 1: ☺ in UTF-8, where an 8-bit terminal has none, @.
 std::string firstScreenDifferences(const VtermScreen& shown, const Placements& field, bool utf8) {
-    Picture want = firstScreen(field);
+    Picture want = firstScreen(field).grown(shown.cols(), shown.rows());
     if (!utf8) want.put(startCell, '@', grey);
     return want.differences(shown);
 }
@@ -170,8 +171,10 @@ bool profileParts(const Launch& launch, const std::string& until,
     // callgrind and write a profile of its own.
     const std::string out = dir + "/" + name + ".callgrind.%p";
     Launch profiled = launch;
-    profiled.argv = {VALGRIND_PROGRAM, "--tool=callgrind", "--dump-before=" + until,
-                     "--callgrind-out-file=" + out};
+    // Each part names its functions and files in full, so that callgrind_annotate reads a part
+    // kept (--keep) on its own.
+    profiled.argv = {VALGRIND_PROGRAM,        "--tool=callgrind",  "--dump-before=" + until,
+                     "--compress-strings=no", "--compress-pos=no", "--callgrind-out-file=" + out};
     profiled.argv.insert(profiled.argv.end(), launch.argv.begin(), launch.argv.end());
     logCommand(profiled);
     PtySession run(profiled);

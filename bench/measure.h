@@ -1,7 +1,7 @@
-// The benchmark's runs of a program in an 80 x 25 pseudo-terminal (the tests' runner,
+// The benchmark's runs of a program in a pseudo-terminal of the launch's size (the tests' runner,
 // pty_session.h), keys typed one at a time, each once the program waits for the next. What is
 // counted, the kernel counts: the bytes and write() calls of each frame from /proc/<pid>/io, the
-// frame's bytes themselves as they reach the terminal, the peak memory from wait4; and, under
+// frame's bytes themselves as they reach the terminal, the peak memory from /proc; and, under
 // callgrind, the instructions.
 //
 // The peak memory is the program's own high-water mark of resident memory (VmHWM) at its last
@@ -54,8 +54,8 @@ bool startupMicros(const Launch& launch, double* micros, std::string* error);
 // which the rest of a key's sequence may still come, and the way out.
 bool escapeMillis(const Launch& launch, double* millis, std::string* error);
 
-// Each command run so far, as a shell takes it, each once: the variables it adds to the
-// environment, then the command, and how many times it ran.
+// Each command run so far, as a shell takes it, each once: the terminal's size, the variables
+// it adds to the environment, then the command, and how many times it ran.
 std::vector<std::string> commandsRun();
 
 #endif

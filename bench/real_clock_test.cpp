@@ -25,7 +25,7 @@ TEST(ProgramInterpreter, ReadFromTheProgramHeaders) {
         // The ELF header alone: it points at program headers that are not there.
         {"the header of the static program", TRIVIAL_STATIC_PROGRAM, 64, std::nullopt},
         {"the header of the dynamic one", TRIVIAL_PROGRAM, 64, std::nullopt},
-        {"not an ELF file", BENCH_README, whole, std::nullopt},
+        {"not an ELF file", NOT_A_PROGRAM, whole, std::nullopt},
         {"an empty file", "/dev/null", whole, std::nullopt},
     };
     for (const ProgramCase& c : cases) {

@@ -7,13 +7,6 @@
 
 #include "frozen_clock.h"
 
-const char* const figuresBegin = "<!-- figures: written by dotgold_bench --update-readme -->";
-const char* const figuresEnd = "<!-- end of figures -->";
-const char* const utf8Heading = "In a UTF-8 locale (LC_ALL=C.UTF-8), TERM=xterm-256color:";
-const char* const eightBitHeading =
-    "In a C locale (LC_ALL=C), on an 8-bit terminal: one byte a glyph, shades and lines in DEC "
-    "Special Graphics:";
-
 namespace {
 
 const char* const frameTableHeader =
@@ -34,6 +27,11 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
+// A key as a table shows it: in code, ESC as \e; nothing for no key.
+std::string shownKey(const std::string& bytes) {
+    return bytes.empty() ? "" : "`" + keyText(bytes) + "`";
+}
+
 std::string ratio(long bytes, long bound) {
     if (bound == 0) return bytes == 0 ? "1 (both 0)" : "-";
     return fixed((double)bytes / (double)bound, 2);
@@ -49,8 +47,8 @@ void frameTable(std::ostringstream& out, const std::vector<FrameRow>& rows) {
     out << frameTableHeader << "\n|---|---|---:|---:|---:|---:|---:|\n";
     for (const FrameRow& r : rows) {
         if (r.kind == FrameKind::walk) continue;
-        out << "| " << nameOf(r.kind) << " | " << r.key << " | " << r.writes << " | " << r.bytes
-            << " | " << r.bound << " | " << ratio(r.bytes, r.bound) << " | "
+        out << "| " << nameOf(r.kind) << " | " << shownKey(r.key) << " | " << r.writes << " | "
+            << r.bytes << " | " << r.bound << " | " << ratio(r.bytes, r.bound) << " | "
             << (r.instructions < 0 ? "-" : thousands(r.instructions)) << " |\n";
     }
 }
@@ -94,17 +92,6 @@ void runsTable(std::ostringstream& out, const std::string& heading, const std::v
     }
 }
 
-// The cells of a table row, trimmed.
-std::vector<std::string> cellsOf(const std::string& row) {
-    std::vector<std::string> cells;
-    std::istringstream in(row.substr(1));
-    for (std::string cell; std::getline(in, cell, '|');) {
-        size_t from = cell.find_first_not_of(' '), to = cell.find_last_not_of(' ');
-        cells.push_back(from == std::string::npos ? "" : cell.substr(from, to - from + 1));
-    }
-    return cells;
-}
-
 // The second whose field the frames are of, the field and the keys.
 void scriptLine(std::ostringstream& out, const KeyScript& script) {
     out << fakeTimeString(script.clock) << " UTC:\n" << describe(script.field) << ". Keys:";
@@ -130,11 +117,10 @@ void realClockLines(std::ostringstream& out, const RealClockStarts& r) {
 
 }  // namespace
 
-std::string shownKey(const std::string& bytes) {
-    if (bytes.empty()) return "";
+std::string keyText(const std::string& bytes) {
     std::string s;
     for (char c : bytes) s += c == '\x1b' ? "\\e" : c == '\r' ? "\\r" : std::string(1, c);
-    return "`" + s + "`";
+    return s;
 }
 
 std::string report(const Figures& f) {
@@ -144,19 +130,16 @@ std::string report(const Figures& f) {
            "instruction counts "
            "are not). ";
     if (f.realClock) realClockLines(out, *f.realClock);
-    out << (f.realClock ? "The UTF-8 table's second " : "The clock ");
-    scriptLine(out, f.script);
-    out << "\n" << utf8Heading << "\n\n";
-    frameTable(out, f.frames);
-    moves(out, f.frames);
-    if (!f.framesEightBit.empty()) {
-        if (f.scriptEightBit.clock != f.script.clock) {
-            out << "\nThe C-locale table's second ";
-            scriptLine(out, f.scriptEightBit);
+    for (size_t i = 0; i < f.tables.size(); ++i) {
+        const FrameTable& t = f.tables[i];
+        if (i == 0 || t.script.clock != f.tables[i - 1].script.clock) {
+            out << (i == 0 ? (f.realClock ? "The first table's second " : "The clock ")
+                           : "\nThe next table's second ");
+            scriptLine(out, t.script);
         }
-        out << "\n" << eightBitHeading << "\n\n";
-        frameTable(out, f.framesEightBit);
-        moves(out, f.framesEightBit);
+        out << "\n" << t.kind.heading << "\n\n";
+        frameTable(out, t.rows);
+        moves(out, t.rows);
     }
     runsTable(out, "peak memory (the program's VmHWM at its last wait for a key), KiB",
               f.peakMemoryKb, false);
@@ -193,50 +176,4 @@ std::string report(const Figures& f) {
     out << "\n";
     runsTable(out, "a lone Escape to the end of the game, milliseconds", f.escapeMillis, true);
     return out.str();
-}
-
-bool withFigures(const std::string& readme, const std::string& section, std::string* updated,
-                 std::string* error) {
-    size_t begin = readme.find(figuresBegin), end = readme.find(figuresEnd);
-    if (begin == std::string::npos || end == std::string::npos || end < begin) {
-        *error = std::string("no lines \"") + figuresBegin + "\" and \"" + figuresEnd +
-                 "\" in the README";
-        return false;
-    }
-    begin += std::string(figuresBegin).size();
-    *updated = readme.substr(0, begin) + "\n\n" + section + "\n" + readme.substr(end);
-    return true;
-}
-
-std::string frameDifferences(const std::string& readme, const std::string& heading,
-                             const std::vector<FrameRow>& measured) {
-    size_t begin = readme.find(figuresBegin), end = readme.find(figuresEnd);
-    size_t under = readme.find(heading, begin == std::string::npos ? 0 : begin);
-    size_t table = readme.find(frameTableHeader, under == std::string::npos ? 0 : under);
-    if (begin == std::string::npos || under == std::string::npos || table == std::string::npos ||
-        table > end)
-        return "the README has no frame table under \"" + heading +
-               "\" between its figure markers\n";
-    std::istringstream lines(readme.substr(table, end - table));
-    std::string line;
-    std::getline(lines, line);  // the header
-    std::getline(lines, line);  // the alignment row
-    std::ostringstream d;
-    for (const FrameRow& r : measured) {
-        if (r.kind == FrameKind::walk) continue;
-        const std::string measuredCells[] = {nameOf(r.kind), r.key, std::to_string(r.writes),
-                                             std::to_string(r.bytes), std::to_string(r.bound)};
-        const char* const column[] = {"frame", "key", "write() calls", "bytes", "lower bound"};
-        std::vector<std::string> written;
-        if (std::getline(lines, line) && line.compare(0, 2, "| ") == 0) written = cellsOf(line);
-        for (size_t i = 0; i < 5; ++i) {
-            std::string shown = i < written.size() ? written[i] : "(no row)";
-            if (shown != measuredCells[i])
-                d << nameOf(r.kind) << ", " << column[i] << ": the README says " << shown
-                  << ", measured " << measuredCells[i] << "\n";
-        }
-    }
-    if (std::getline(lines, line) && line.compare(0, 2, "| ") == 0)
-        d << "the README has more frames: " << line << "\n";
-    return d.str();
 }

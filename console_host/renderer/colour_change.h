@@ -6,7 +6,7 @@
 #ifndef DOTGOLD_CONSOLE_HOST_COLOUR_CHANGE_H
 #define DOTGOLD_CONSOLE_HOST_COLOUR_CHANGE_H
 
-#include <string>
+#include <stdint.h>
 
 #include "renderer/pen.h"
 #include "windows_console/screen_buffer.h"
@@ -52,8 +52,45 @@ inline ColourChange colourChange(const Pen& pen, int fg, int bg, bool eightColou
     return c;
 }
 
-// The SGR's bytes: nothing when it sends nothing.
-void appendColourChange(std::string& out, const ColourChange& change, bool eightColours);
+// The SGR parameters of the 16 console colours, as they are sent. The console counts blue as
+// bit 0 and red as bit 2, ANSI red as 0 and blue as 2; the bright ones (bit 3) are 90-97 and
+// 100-107.
+inline constexpr char foregroundParameter[16][3] = {"30", "34", "32", "36", "31", "35", "33", "37",
+                                                    "90", "94", "92", "96", "91", "95", "93", "97"};
+inline constexpr char backgroundParameter[16][4] = {"40",  "44",  "42",  "46",  "41",  "45",
+                                                    "43",  "47",  "100", "104", "102", "106",
+                                                    "101", "105", "103", "107"};
+
+// The SGR's bytes, to an Out as cursor_moves.h's, in one piece: nothing when it sends nothing.
+template <class Out>
+void appendColourChange(Out& out, const ColourChange& change, bool eightColours) {
+    if (!change.sendsAnything()) return;
+    char bytes[16] = {'\x1b', '['};
+    int length = 2;
+    // A reset is the empty first parameter: every parameter after it follows a ';'.
+    bool first = !change.reset;
+    auto parameter = [&](const char* digits) {
+        if (!first) bytes[length++] = ';';
+        for (int i = 0; i < 3 && digits[i]; ++i) bytes[length++] = digits[i];  // 3 at most
+        first = false;
+    };
+    if (change.bold) parameter("1");
+    if (change.fg >= 0) parameter(foregroundParameter[eightColours ? change.fg & 7 : change.fg]);
+    if (change.bg >= 0) parameter(backgroundParameter[change.bg]);
+    bytes[length++] = 'm';
+    out.append(bytes, (size_t)length);
+}
+
+// The SGR's bytes counted, without writing them: ESC [ and m, a ';' before each parameter but
+// the first (before the first too after a reset, the empty parameter), bold's 1, a colour's
+// two digits (on 8 colours too), a bright background's three.
+inline int colourChangeCost(const ColourChange& change) {
+    if (!change.sendsAnything()) return 0;
+    int parameters = change.bold + (change.fg >= 0) + (change.bg >= 0);
+    int digits =
+        change.bold + (change.fg >= 0 ? 2 : 0) + (change.bg >= 0 ? (change.bg >= 8 ? 3 : 2) : 0);
+    return 3 + digits + (change.reset ? parameters : parameters - 1);
+}
 
 // The pen once the SGR is sent.
 inline void applyColourChange(Pen& pen, const ColourChange& change) {

@@ -4,7 +4,7 @@ namespace console_host {
 
 namespace {
 
-const uint16_t glyphs[256] = {
+constexpr uint16_t glyphs[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0x00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 0x10
@@ -45,7 +45,7 @@ struct Fallback {
     char byte;
     Set set;
 };
-const Fallback fallbacks[256] = {
+constexpr Fallback fallbacks[256] = {
     {' ', A}, {'@', A}, {'@', A}, {'v', A}, {'`', D},  {'&', A}, {'^', A}, {'~', D},   // 0x00
     {'#', A}, {'o', A}, {'#', A}, {'o', A}, {'+', A},  {'d', A}, {'d', A}, {'*', A},   // 0x08
     {'>', A}, {'<', A}, {'|', A}, {'!', A}, {'P', A},  {'S', A}, {'_', A}, {'|', A},   // 0x10
@@ -88,7 +88,7 @@ struct Range {
     uint16_t first;
     uint16_t last;
 };
-const Range ambiguousRanges[] = {
+constexpr Range ambiguousRanges[] = {
     {0x00A1, 0x00A1}, {0x00A4, 0x00A4}, {0x00A7, 0x00A8}, {0x00AA, 0x00AA}, {0x00AD, 0x00AE},
     {0x00B0, 0x00B4}, {0x00B6, 0x00BA}, {0x00BC, 0x00BF}, {0x00C6, 0x00C6}, {0x00D0, 0x00D0},
     {0x00D7, 0x00D8}, {0x00DE, 0x00E1}, {0x00E6, 0x00E6}, {0x00E8, 0x00EA}, {0x00EC, 0x00ED},
@@ -118,7 +118,7 @@ struct SingleWidth {
     uint8_t ch;
     uint16_t codePoint;
 };
-const SingleWidth singleWidthForDec[] = {
+constexpr SingleWidth singleWidthForDec[] = {
     {0x07, 'o'},                  // bullet
     {0xB1, 0x2591},               // medium and dark shade: the light shade, the one of single width
     {0xB2, 0x2591}, {0xDB, '#'},  // the blocks
@@ -132,13 +132,13 @@ const SingleWidth singleWidthForDec[] = {
 
 // A line of DEC Special Graphics as ASCII draws it: vertical, horizontal, or a corner or a
 // crossing.
-char asciiLine(char decByte) {
+constexpr char asciiLine(char decByte) {
     if (decByte == 'x') return '|';
     if (decByte == 'q') return '-';
     return '+';
 }
 
-Utf8Glyph encode(uint32_t cp) {
+constexpr Utf8Glyph encode(uint32_t cp) {
     Utf8Glyph g = {0, {0, 0, 0}};
     if (cp < 0x80) {
         g.length = 1;
@@ -157,27 +157,35 @@ Utf8Glyph encode(uint32_t cp) {
 }
 
 // Bytes 0x5F to 0x7E are what DEC Special Graphics replaces; those below show alike in both.
-CharacterSet setOf(const Fallback& f) {
+constexpr CharacterSet setOf(const Fallback& f) {
     if (f.set == D) return CharacterSet::decGraphics;
     return (unsigned char)f.byte >= 0x5F ? CharacterSet::ascii : CharacterSet::either;
 }
 
+// The tables are worked out as the program is compiled: a glyph is looked up for every cell
+// the renderer draws.
 struct VtTable {
-    VtGlyph glyph[256];
-    VtTable() {
+    VtGlyph glyph[256] = {};
+    constexpr VtTable() {
         for (int i = 0; i < 256; ++i) glyph[i] = VtGlyph{fallbacks[i].byte, setOf(fallbacks[i])};
     }
 };
 
 struct Utf8Table {
-    Utf8Glyph glyph[256];
-    Utf8Table() {
+    Utf8Glyph glyph[256] = {};
+    constexpr Utf8Table() {
         for (int i = 0; i < 256; ++i) glyph[i] = encode(glyphs[i]);
     }
 };
 
-uint32_t singleWidthCodePoint(uint8_t ch) {
-    if (!ambiguousWidth(glyphs[ch])) return glyphs[ch];
+constexpr bool isAmbiguous(uint32_t codePoint) {
+    for (const Range& r : ambiguousRanges)
+        if (codePoint >= r.first && codePoint <= r.last) return true;
+    return false;
+}
+
+constexpr uint32_t singleWidthCodePoint(uint8_t ch) {
+    if (!isAmbiguous(glyphs[ch])) return glyphs[ch];
     const Fallback& f = fallbacks[ch];
     if (f.set == A) return (unsigned char)f.byte;
     for (const SingleWidth& s : singleWidthForDec)
@@ -186,36 +194,27 @@ uint32_t singleWidthCodePoint(uint8_t ch) {
 }
 
 struct SingleWidthTable {
-    Utf8Glyph glyph[256];
-    SingleWidthTable() {
+    Utf8Glyph glyph[256] = {};
+    constexpr SingleWidthTable() {
         for (int i = 0; i < 256; ++i) glyph[i] = encode(singleWidthCodePoint((uint8_t)i));
     }
 };
 
+constexpr Utf8Table utf8Table;
+constexpr SingleWidthTable singleWidthTable;
+constexpr VtTable vtTable;
+
 }  // namespace
 
-bool ambiguousWidth(uint32_t codePoint) {
-    for (const Range& r : ambiguousRanges)
-        if (codePoint >= r.first && codePoint <= r.last) return true;
-    return false;
-}
+bool ambiguousWidth(uint32_t codePoint) { return isAmbiguous(codePoint); }
 
-const Utf8Glyph& cp437SingleWidthUtf8(uint8_t ch) {
-    static const SingleWidthTable table;
-    return table.glyph[ch];
-}
+const Utf8Glyph& cp437SingleWidthUtf8(uint8_t ch) { return singleWidthTable.glyph[ch]; }
 
 uint32_t cp437ToUnicode(uint8_t ch) { return glyphs[ch]; }
 
-const Utf8Glyph& cp437Utf8(uint8_t ch) {
-    static const Utf8Table table;
-    return table.glyph[ch];
-}
+const Utf8Glyph& cp437Utf8(uint8_t ch) { return utf8Table.glyph[ch]; }
 
-const VtGlyph& cp437Vt(uint8_t ch) {
-    static const VtTable table;
-    return table.glyph[ch];
-}
+const VtGlyph& cp437Vt(uint8_t ch) { return vtTable.glyph[ch]; }
 
 int cp437FromUnicode(uint32_t codePoint) {
     if (codePoint >= 0x20 && codePoint < 0x7F) return (int)codePoint;

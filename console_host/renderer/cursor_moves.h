@@ -1,10 +1,13 @@
 // The ways a VT terminal's cursor is moved, each with its bytes and what they cost: the one cost
 // model of cursor moves, which the renderer plans its moves with and the benchmark's lower bound
 // counts with. No system calls.
+//
+// The bytes go to any Out that takes them as std::string does (+= a character or a string,
+// append of n bytes or of n times one): the frame's string, or a count of them.
 #ifndef DOTGOLD_CONSOLE_HOST_CURSOR_MOVES_H
 #define DOTGOLD_CONSOLE_HOST_CURSOR_MOVES_H
 
-#include <string>
+#include <stddef.h>
 
 namespace console_host {
 
@@ -78,7 +81,8 @@ inline int moveCost(Move move, int n) {
     if (!b.repeated) return n == 1 ? 3 : 3 + decimalDigits(n);
     return b.length * (b.once ? 1 : n);
 }
-void appendMove(std::string& out, Move move, int n);
+template <class Out>
+void appendMove(Out& out, Move move, int n);
 
 // The cheapest of the ways that move n cells in that direction (n > 0); of two that cost the
 // same, the one the table lists first. Printing cells again, which also moves the cursor right,
@@ -95,18 +99,45 @@ inline Way cheapestWay(Direction direction, int n) {
 inline int cursorPositionCost(int x, int y) {
     return 3 + (y == 0 ? 0 : decimalDigits(y + 1)) + (x == 0 ? 0 : 1 + decimalDigits(x + 1));
 }
-void appendCursorPosition(std::string& out, int x, int y);
+template <class Out>
+void appendCursorPosition(Out& out, int x, int y);
 
-// n >= 0 appended in decimal, without taking memory from the heap. (Inline: every colour
-// change and absolute move writes numbers.)
-inline void appendNumber(std::string& out, int n) {
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = (char)('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (count > 0) out += digits[--count];
+// n >= 0 written in decimal at `to`; how many digits.
+inline int writeNumber(char* to, int n) {
+    int count = decimalDigits(n);
+    for (int i = count - 1; i >= 0; --i, n /= 10) to[i] = (char)('0' + n % 10);
+    return count;
+}
+
+template <class Out>
+void appendMove(Out& out, Move move, int n) {
+    const MoveBytes& b = moveBytes[(int)move];
+    if (b.repeated) {
+        int times = b.once ? 1 : n;
+        if (b.length == 1)
+            out.append((size_t)times, b.repeated[0]);
+        else
+            for (int i = 0; i < times; ++i) out.append(b.repeated, (size_t)b.length);
+        return;
+    }
+    char bytes[16] = {'\x1b', '['};
+    int length = 2;
+    if (n != 1) length += writeNumber(bytes + length, n);
+    bytes[length++] = b.final;
+    out.append(bytes, (size_t)length);
+}
+
+template <class Out>
+void appendCursorPosition(Out& out, int x, int y) {
+    char bytes[32] = {'\x1b', '['};
+    int length = 2;
+    if (y != 0) length += writeNumber(bytes + length, y + 1);
+    if (x != 0) {
+        bytes[length++] = ';';
+        length += writeNumber(bytes + length, x + 1);
+    }
+    bytes[length++] = 'H';
+    out.append(bytes, (size_t)length);
 }
 
 }  // namespace console_host

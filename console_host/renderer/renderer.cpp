@@ -48,46 +48,103 @@ Way vertical(int dy) {
     return dy > 0 ? cheapestWay(Direction::down, dy) : cheapestWay(Direction::up, -dy);
 }
 
-}  // namespace
+// The frame's bytes, appended to its string piece by piece without the string's own work for
+// each piece: the string grows ahead of them, a few times a frame, and is cut to what was
+// written once the frame is done. An Out of cursor_moves.h.
+class FrameBytes {
+public:
+    explicit FrameBytes(std::string& out) : out_(out), used_(out.size()) {}
+    ~FrameBytes() { out_.resize(used_); }
+    FrameBytes(const FrameBytes&) = delete;
+    FrameBytes& operator=(const FrameBytes&) = delete;
 
-// The bytes of one frame: each changed row brought up to date against the cells the terminal
-// shows, which are kept in step with every byte written, as the pen is. What to draw is planned
-// first (row_plan.h, the moves below, colour_change.h); the members that write send the plan.
-class Renderer::Frame {
+    void operator+=(char c) { *room(1) = c; }
+    void operator+=(const char* s) { append(s, strlen(s)); }
+    // Byte by byte: the pieces are a few bytes long, shorter than a call of memcpy is.
+    void append(const char* bytes, size_t n) {
+        char* at = room(n);
+        for (size_t i = 0; i < n; ++i) at[i] = bytes[i];
+    }
+    void append(size_t n, char c) {
+        char* at = room(n);
+        for (size_t i = 0; i < n; ++i) at[i] = c;
+    }
+
+private:
+    // Where the next n bytes go, taken.
+    char* room(size_t n) {
+        if (used_ + n > out_.size()) out_.resize(std::max(out_.size() * 2, used_ + n + 256));
+        char* at = &out_[used_];
+        used_ += n;
+        return at;
+    }
+
+    std::string& out_;
+    size_t used_;  // of out_'s bytes, those written
+};
+
+// Where a way of drawing is only weighed: its bytes counted as an Out of cursor_moves.h, not
+// kept.
+struct ByteCount {
+    size_t size = 0;
+    void operator+=(char) { ++size; }
+    void operator+=(const char* s) { size += strlen(s); }
+    void append(const char*, size_t n) { size += n; }
+    void append(size_t n, char) { size += n; }
+};
+
+// Where the bytes would be worked out only to be counted, the cost model counts them; the
+// frame takes the bytes themselves.
+using console_host::appendColourChange;
+using console_host::appendCursorPosition;
+using console_host::appendMove;
+void appendMove(ByteCount& out, Move move, int n) { out.size += (size_t)moveCost(move, n); }
+void appendCursorPosition(ByteCount& out, int x, int y) {
+    out.size += (size_t)cursorPositionCost(x, y);
+}
+void appendColourChange(ByteCount& out, const ColourChange& change, bool) {
+    out.size += (size_t)colourChangeCost(change);
+}
+
+bool samePen(const Pen& a, const Pen& b) {
+    return a.cursorX == b.cursorX && a.cursorY == b.cursorY && a.wrapPending == b.wrapPending &&
+           a.fg == b.fg && a.bg == b.bg && a.attributesKnown == b.attributesKnown &&
+           a.bold == b.bold && a.characterSet == b.characterSet;
+}
+
+bool sameCells(const Cell* a, const Cell* b, int count) {
+    return memcmp(a, b, sizeof(Cell) * (size_t)count) == 0;
+}
+
+Blanks blanksOf(const ScreenBuffer& buffer, const View& view) {
+    return mostBlankBackground(buffer.row(view.originY) + view.originX, (size_t)buffer.width(),
+                               view.cols, view.rows);
+}
+
+// The bytes of one frame, sent to Out (the frame's FrameBytes, or a ByteCount that weighs a way of
+// drawing), each changed row brought up to date against the cells the terminal shows, which are
+// kept in step with every byte, as the pen is. What to draw is planned first (row_plan.h, the
+// moves below, colour_change.h); the members that write send the plan.
+//
+// Only the row being drawn is held as the terminal shows it: a move steps over cells of that
+// row, or, once every row is drawn, of a row that shows as wanted.
+template <class Out>
+class Frame {
 public:
     Frame(const ScreenBuffer& buffer, const View& view, const TerminalAbilities& abilities,
-          Cell* shown, Pen& pen, std::string& out)
-        : buffer_(buffer),
-          view_(view),
-          abilities_(abilities),
-          shown_(shown),
-          pen_(pen),
-          out_(out) {}
+          Pen& pen, Out& out)
+        : buffer_(buffer), view_(view), abilities_(abilities), pen_(pen), out_(out) {}
 
-    bool rowDiffers(int y) const {
-        return memcmp(wanted(y), shownRow(y), sizeof(Cell) * view_.cols) != 0;
-    }
-    void drawOnClearedScreen(Position cursor);
-    void drawRow(int y);
+    const Cell* wanted(int y) const { return buffer_.row(view_.originY + y) + view_.originX; }
+    // Erases the whole screen in the background of `most`; the blank every cell then holds.
+    Cell clearScreen(const Blanks& most, Position cursor);
+    // Row y brought up to date from `have`, the cells the terminal shows there, which it then
+    // holds as wanted.
+    void drawRow(int y, Cell* have);
     void moveTo(int x, int y);
 
 private:
-    const Cell* wanted(int y) const { return buffer_.row(view_.originY + y) + view_.originX; }
-    Cell* shownRow(int y) const { return shown_ + (size_t)y * view_.cols; }
-    // Every cell as one 4-byte copy (a cell has no padding), not field by field.
-    void setShownTo(Cell c) {
-        Cell* cells = shownRow(0);
-        size_t count = (size_t)view_.cols * view_.rows;
-        for (size_t i = 0; i < count; ++i) memcpy(&cells[i], &c, sizeof c);
-    }
-
-    void clearScreen(Position cursor);
-    // The background most of the view's blanks have, and how many have it.
-    struct Blanks {
-        int background;
-        int count;
-    };
-    Blanks mostBlankBackground() const;
+    const Cell* shownRow(int y) const { return y == haveY_ ? have_ : wanted(y); }
 
     // Moves: planned from the pen and the shown cells, then sent.
     void moveToPrint(int x, int y);
@@ -106,29 +163,19 @@ private:
     const ScreenBuffer& buffer_;
     const View& view_;
     const TerminalAbilities& abilities_;
-    Cell* shown_;
     Pen& pen_;
-    std::string& out_;
+    Out& out_;
+    Cell* have_ = nullptr;  // the row being drawn, row haveY_
+    int haveY_ = -1;
 };
-
-// The whole view drawn afresh, the cursor put where it is to end. With back-colour erase the
-// screen is cleared first and every row that the clear did not already make right is drawn;
-// without it, an erase would leave the terminal's own background, so every cell is printed.
-void Renderer::Frame::drawOnClearedScreen(Position cursor) {
-    if (abilities_.backColourErase)
-        clearScreen(cursor);
-    else
-        setShownTo(unknownCell);
-    for (int y = 0; y < view_.rows; ++y)
-        if (rowDiffers(y)) drawRow(y);
-    moveTo(cursor.x, cursor.y);
-}
 
 // One row brought up to date as its plan says: the cells that do not already show as wanted
 // printed, then the erase, if the plan has one.
-void Renderer::Frame::drawRow(int y) {
+template <class Out>
+void Frame<Out>::drawRow(int y, Cell* have) {
+    have_ = have;
+    haveY_ = y;
     const Cell* want = wanted(y);
-    Cell* have = shownRow(y);
     int cols = view_.cols;
     RowPlan plan = planRow(want, have, cols, abilities_.backColourErase);
     int printedTo = plan.eraseFrom >= 0 ? plan.eraseFrom - 1 : plan.last;
@@ -143,27 +190,18 @@ void Renderer::Frame::drawRow(int y) {
         out_ += "\x1b[K";
     }
     // Every cell now looks as wanted; holding the wanted bytes lets the next frame pass over
-    // this row with one comparison.
+    // this row with one comparison, and the moves after it step over the view's own cells.
     memcpy(have, want, sizeof(Cell) * cols);
-}
-
-inline Renderer::Frame::Blanks Renderer::Frame::mostBlankBackground() const {
-    int count[16] = {};
-    for (int y = 0; y < view_.rows; ++y) {
-        const Cell* want = wanted(y);
-        for (int x = 0; x < view_.cols; ++x)
-            if (isBlank(want[x])) ++count[backgroundOf(want[x])];
-    }
-    int background = (int)(std::max_element(count, count + 16) - count);
-    return {background, count[background]};
+    have_ = nullptr;
+    haveY_ = -1;
 }
 
 // Erases the whole screen in the background most of the view's blanks have, so that drawing
 // afterwards has the least left to do; the cursor is to end on `cursor`.
-void Renderer::Frame::clearScreen(Position cursor) {
-    Blanks most = mostBlankBackground();
+template <class Out>
+Cell Frame<Out>::clearScreen(const Blanks& most, Position cursor) {
     setColours(anyForeground, most.background);
-    Cell blank = {' ', 0, (uint16_t)(most.background << 4 | startForeground)};
+    Cell blank = most.blank;
     bool nothingToDraw = most.count == view_.cols * view_.rows;
     // From the top-left cell, ESC [ J erases the screen a byte shorter than ESC [ 2 J does
     // from anywhere: worth it when the cursor goes there next anyway.
@@ -180,23 +218,26 @@ void Renderer::Frame::clearScreen(Position cursor) {
             pen_.wrapPending = false;
         }
     }
-    setShownTo(blank);
+    return blank;
 }
 
 // Puts the cursor on (x, y) for the glyph printed next, which after the last column wraps to
 // the start of the row below by itself.
-inline void Renderer::Frame::moveToPrint(int x, int y) {
+template <class Out>
+inline void Frame<Out>::moveToPrint(int x, int y) {
     if (pen_.wrapPending && x == 0 && y == pen_.cursorY + 1) return;
     moveTo(x, y);
 }
 
 // The cheaper of an absolute move and a relative one, planned once and then sent as planned.
-inline void Renderer::Frame::moveTo(int x, int y) {
+template <class Out>
+inline void Frame<Out>::moveTo(int x, int y) {
     if (pen_.cursorX == x && pen_.cursorY == y) return;
     sendMove(planMove(x, y), x, y);
 }
 
-CursorPlan Renderer::Frame::planMove(int x, int y) const {
+template <class Out>
+CursorPlan Frame<Out>::planMove(int x, int y) const {
     CursorPlan plan;
     if (pen_.cursorX < 0) {
         plan.absolute = true;
@@ -226,7 +267,8 @@ CursorPlan Renderer::Frame::planMove(int x, int y) const {
 }
 
 // The cheapest way along row y from one column to another.
-inline Horizontal Renderer::Frame::horizontal(int from, int to, int y) const {
+template <class Out>
+inline Horizontal Frame<Out>::horizontal(int from, int to, int y) const {
     if (to == from) return {{Move::none, 0}, false};
     if (to < from) return {cheapestWay(Direction::left, from - to), false};
     Way forward = cheapestWay(Direction::right, to - from);
@@ -240,7 +282,8 @@ inline Horizontal Renderer::Frame::horizontal(int from, int to, int y) const {
 // Printing the cells the terminal already shows moves the cursor over them, when the current
 // colours and character set draw them as they are; unaffordable where that is not so or costs
 // more than the limit.
-inline int Renderer::Frame::reprintCost(int from, int to, int y, int limit) const {
+template <class Out>
+inline int Frame<Out>::reprintCost(int from, int to, int y, int limit) const {
     const Cell* have = shownRow(y);
     int cost = 0;
     for (int x = from; x < to; ++x) {
@@ -255,7 +298,8 @@ inline int Renderer::Frame::reprintCost(int from, int to, int y, int limit) cons
     return cost;
 }
 
-void Renderer::Frame::sendMove(const CursorPlan& plan, int x, int y) {
+template <class Out>
+void Frame<Out>::sendMove(const CursorPlan& plan, int x, int y) {
     if (plan.absolute) {
         appendCursorPosition(out_, x, y);
     } else {
@@ -269,7 +313,8 @@ void Renderer::Frame::sendMove(const CursorPlan& plan, int x, int y) {
     pen_.wrapPending = false;
 }
 
-void Renderer::Frame::sendHorizontal(const Horizontal& h, int from, int to, int y) {
+template <class Out>
+void Frame<Out>::sendHorizontal(const Horizontal& h, int from, int to, int y) {
     if (!h.reprint) {
         if (to != from) appendMove(out_, h.way.move, abs(to - from));
         return;
@@ -279,7 +324,8 @@ void Renderer::Frame::sendHorizontal(const Horizontal& h, int from, int to, int 
 
 // The bytes of the glyph in the character set the terminal is in now; -1 when it needs the
 // other set.
-inline int Renderer::Frame::glyphCostAsItStands(uint8_t ch) const {
+template <class Out>
+inline int Frame<Out>::glyphCostAsItStands(uint8_t ch) const {
     if (abilities_.utf8) return utf8Glyph(ch).length;
     CharacterSet set = cp437Vt(ch).set;
     if (set == CharacterSet::either || (int)set == pen_.characterSet) return 1;
@@ -288,14 +334,16 @@ inline int Renderer::Frame::glyphCostAsItStands(uint8_t ch) const {
 
 // The UTF-8 form of a glyph, in one cell also where the terminal draws ambiguous-width
 // characters wide.
-inline const Utf8Glyph& Renderer::Frame::utf8Glyph(uint8_t ch) const {
+template <class Out>
+inline const Utf8Glyph& Frame<Out>::utf8Glyph(uint8_t ch) const {
     return abilities_.ambiguousWide ? cp437SingleWidthUtf8(ch) : cp437Utf8(ch);
 }
 
 // The glyph of an 8-bit character: its UTF-8 form, or on a terminal without UTF-8 its nearest
 // ASCII byte, in DEC Special Graphics where it is a shade or a line. The character set is
 // designated only where a glyph needs the other one.
-inline void Renderer::Frame::appendGlyph(uint8_t ch) {
+template <class Out>
+inline void Frame<Out>::appendGlyph(uint8_t ch) {
     if (abilities_.utf8) {
         const Utf8Glyph& g = utf8Glyph(ch);
         out_.append(g.bytes, g.length);
@@ -309,7 +357,8 @@ inline void Renderer::Frame::appendGlyph(uint8_t ch) {
     out_ += g.byte;
 }
 
-inline void Renderer::Frame::setColours(int fg, int bg) {
+template <class Out>
+inline void Frame<Out>::setColours(int fg, int bg) {
     bool eightColours = abilities_.colours < 16;
     ColourChange change = colourChange(pen_, fg, bg, eightColours);
     if (!change.sendsAnything()) return;
@@ -317,16 +366,19 @@ inline void Renderer::Frame::setColours(int fg, int bg) {
     applyColourChange(pen_, change);
 }
 
-inline void Renderer::Frame::print(int x, int y, const Cell& c) {
+template <class Out>
+inline void Frame<Out>::print(int x, int y, const Cell& c) {
     setColours(isBlank(c) ? anyForeground : foregroundOf(c), backgroundOf(c));
     appendGlyph(c.ch);
-    shownRow(y)[x] = c;
+    have_[x] = c;
     // Printed in the last column, the cursor stays on it until the next glyph wraps.
     bool last = x + 1 == view_.cols;
     pen_.cursorX = last ? x : x + 1;
     pen_.cursorY = y;
     pen_.wrapPending = last;
 }
+
+}  // namespace
 
 Renderer::Renderer(const TerminalAbilities& abilities) : abilities_(abilities) {}
 
@@ -355,43 +407,105 @@ void Renderer::render(const ScreenBuffer& buffer, const View& view, std::string&
     cursor.x = std::max(0, std::min(cursor.x - view.originX, view.cols - 1));
     cursor.y = std::max(0, std::min(cursor.y - view.originY, view.rows - 1));
 
-    Frame frame(buffer, view, abilities_, shown_.data(), pen_, out);
     if (!valid_) {
         // Nothing about the terminal is known: not its colours, nor what it shows.
-        frame.drawOnClearedScreen(cursor);
+        drawOnClearedScreen(buffer, view, cursor, nullptr, out);
         valid_ = true;
     } else {
-        drawChanges(frame, buffer, view, cursor, out);
+        drawChanges(buffer, view, cursor, out);
     }
     if (visible && cursorShown_ != 1) {
         out += "\x1b[?25h";
         cursorShown_ = 1;
     }
+    drawnFrom_ = &buffer;
+    drawnView_ = view;
+    drawnAt_ = ScreenBuffer::writeCount();
 }
 
-// The rows that changed drawn over what the terminal shows. Where much changes, clearing first
-// and drawing on the blank screen may cost less: both ways are written and the shorter is kept.
-void Renderer::drawChanges(Frame& frame, const ScreenBuffer& buffer, const View& view,
-                           Position cursor, std::string& out) {
-    changedRows_.clear();
+// The whole view drawn afresh, the cursor put where it is to end. With back-colour erase the
+// screen is cleared first and every row that the clear did not already make right is drawn;
+// without it, an erase would leave the terminal's own background, so every cell is printed.
+void Renderer::drawOnClearedScreen(const ScreenBuffer& buffer, const View& view, Position cursor,
+                                   const Blanks* most, std::string& out) {
+    FrameBytes bytes(out);
+    Frame<FrameBytes> frame(buffer, view, abilities_, pen_, bytes);
+    Cell blank = unknownCell;
+    if (abilities_.backColourErase)
+        blank = frame.clearScreen(most ? *most : blanksOf(buffer, view), cursor);
+    std::fill(shown_.begin(), shown_.end(), blank);
     for (int y = 0; y < rows_; ++y)
-        if (frame.rowDiffers(y)) changedRows_.push_back(y);
-    bool tryClearing = abilities_.backColourErase && changedRows_.size() * 4 >= (size_t)rows_;
-    Pen trialPen = pen_;
-    if (tryClearing) trialShown_ = shown_;
-    size_t start = out.size();
-    for (int y : changedRows_) frame.drawRow(y);
+        if (!sameCells(frame.wanted(y), shownRow(y), cols_)) frame.drawRow(y, shownRow(y));
     frame.moveTo(cursor.x, cursor.y);
-    if (!tryClearing) return;
-    trial_.clear();
-    Frame trial(buffer, view, abilities_, trialShown_.data(), trialPen, trial_);
-    trial.drawOnClearedScreen(cursor);
-    if (trial_.size() < out.size() - start) {
-        out.resize(start);
-        out += trial_;
-        shown_.swap(trialShown_);
-        pen_ = trialPen;
+}
+
+// Every row shows what the view held at the last frame, so where the buffer and its window are
+// the same, only the rows written since can differ.
+void Renderer::findChangedRows(const ScreenBuffer& buffer, const View& view) {
+    bool sameWindow = drawnFrom_ == &buffer && view.originX == drawnView_.originX &&
+                      view.originY == drawnView_.originY;
+    changedRows_.clear();
+    for (int y = 0, row = view.originY; y < rows_; ++y, ++row) {
+        if (sameWindow && !buffer.writtenSince(row, drawnAt_)) continue;
+        if (!sameCells(buffer.row(row) + view.originX, shownRow(y), cols_))
+            changedRows_.push_back(y);
     }
+}
+
+// The rows that changed drawn over what the terminal shows, or, where that costs more, the
+// screen cleared and drawn afresh.
+void Renderer::drawChanges(const ScreenBuffer& buffer, const View& view, Position cursor,
+                           std::string& out) {
+    findChangedRows(buffer, view);
+    if (abilities_.backColourErase && changedRows_.size() * 4 >= (size_t)rows_) {
+        Blanks most = blanksOf(buffer, view);
+        if (clearingIsShorter(buffer, view, cursor, most)) {
+            drawOnClearedScreen(buffer, view, cursor, &most, out);
+            return;
+        }
+    }
+    FrameBytes bytes(out);
+    Frame<FrameBytes> frame(buffer, view, abilities_, pen_, bytes);
+    for (int y : changedRows_) frame.drawRow(y, shownRow(y));
+    frame.moveTo(cursor.x, cursor.y);
+}
+
+// Whether clearing the screen and drawing on it sends fewer bytes than drawing the changed
+// rows over what the terminal shows. Each way's bytes are counted, row by row, on a copy of
+// the row it draws over; a row that both ways draw over the same cells from the same pen
+// costs them alike, and is weighed once.
+bool Renderer::clearingIsShorter(const ScreenBuffer& buffer, const View& view, Position cursor,
+                                 const Blanks& most) {
+    ByteCount overBytes, clearBytes;
+    Pen overPen = pen_, clearPen = pen_;
+    Frame<ByteCount> over(buffer, view, abilities_, overPen, overBytes);
+    Frame<ByteCount> clear(buffer, view, abilities_, clearPen, clearBytes);
+    blankRow_.assign((size_t)cols_, clear.clearScreen(most, cursor));
+    weighedRow_.resize((size_t)cols_);
+    auto weigh = [&](Frame<ByteCount>& frame, int y, const Cell* shown) {
+        memcpy(weighedRow_.data(), shown, sizeof(Cell) * (size_t)cols_);
+        frame.drawRow(y, weighedRow_.data());
+    };
+    size_t next = 0;
+    for (int y = 0; y < rows_; ++y) {
+        bool overDraws = next < changedRows_.size() && changedRows_[next] == y;
+        if (overDraws) ++next;
+        bool clearDraws = !sameCells(clear.wanted(y), blankRow_.data(), cols_);
+        const Cell* shown = shownRow(y);
+        if (overDraws && clearDraws && samePen(overPen, clearPen) &&
+            sameCells(shown, blankRow_.data(), cols_)) {
+            size_t before = overBytes.size;
+            weigh(over, y, shown);
+            clearBytes.size += overBytes.size - before;
+            clearPen = overPen;
+            continue;
+        }
+        if (overDraws) weigh(over, y, shown);
+        if (clearDraws) weigh(clear, y, blankRow_.data());
+    }
+    over.moveTo(cursor.x, cursor.y);
+    clear.moveTo(cursor.x, cursor.y);
+    return clearBytes.size < overBytes.size;
 }
 
 const char* handBackSequence(const TerminalAbilities& abilities) {

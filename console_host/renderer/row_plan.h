@@ -45,6 +45,17 @@ struct RowPlan {
 // otherwise).
 RowPlan planRow(const Cell* want, const Cell* have, int cols, bool backColourErase);
 
+// The background most of a picture's blanks have, how many have it, and the commonest blank of
+// that background: the cell a screen cleared in it is taken to hold everywhere, so that the
+// picture's rows of blanks are most often just those bytes. The picture is `rows` rows of `cols`
+// cells, each `stride` cells on from the one before.
+struct Blanks {
+    int background;
+    int count;
+    Cell blank;
+};
+Blanks mostBlankBackground(const Cell* first, size_t stride, int cols, int rows);
+
 }  // namespace console_host
 
 #endif

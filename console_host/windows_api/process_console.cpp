@@ -1,19 +1,21 @@
 #include "windows_api/process_console.h"
 
-#include <stdlib.h>
-
 namespace console_host {
 
 namespace {
 
 HostCore* theHost = nullptr;
 
-void atExit() { theHost->end(); }
-
 }  // namespace
 
+// At the program's exit the last frame is presented and the window handed back by the
+// destructor of an object made with the first console, which the C++ runtime registers as
+// atexit would: glibc links atexit itself into the program, at the far end of its code, where
+// nothing else runs, and a window of the code would be mapped for it alone.
 void installConsole(HostCore& host) {
-    if (!theHost) atexit(atExit);
+    static struct EndAtExit {
+        ~EndAtExit() { theHost->end(); }
+    } endAtExit;
     theHost = &host;
 }
 

@@ -8,6 +8,14 @@ namespace {
 
 const Cell blank = {' ', 0, startAttribute};
 
+// The bytes that text output acts on instead of showing them: BEL, BS, TAB, LF and CR.
+const uint32_t controlBytes = 1u << '\a' | 1u << '\b' | 1u << '\t' | 1u << '\n' | 1u << '\r';
+bool isControl(uint8_t ch) { return ch < 32 && (controlBytes >> ch & 1) != 0; }
+
+// The count behind ScreenBuffer::writeCount(): one for all buffers, so that a mark made in one
+// buffer can never be taken for an older one made in another.
+uint64_t writes = 0;
+
 // One axis of the window: its first cell, moved only as far as it must to take in the cursor,
 // and kept within the buffer.
 int followAxis(int first, int size, int cursor, int bufferSize) {
@@ -29,7 +37,20 @@ ScreenBuffer::ScreenBuffer(int width, int height)
       attribute_(startAttribute),
       cursorSize_(25),
       cursorVisible_(true),
-      bell_(false) {}
+      bell_(false) {
+    markAllWritten();
+}
+
+uint64_t ScreenBuffer::writeCount() { return writes; }
+
+void ScreenBuffer::markWritten(int y) { rowWrites_[(size_t)y] = ++writes; }
+
+void ScreenBuffer::markAllWritten() { rowWrites_.assign((size_t)height_, ++writes); }
+
+void ScreenBuffer::markRowsOf(size_t start, size_t count) {
+    if (count == 0) return;
+    for (size_t y = start / width_; y <= (start + count - 1) / width_; ++y) markWritten((int)y);
+}
 
 bool ScreenBuffer::setCursor(int x, int y) {
     if (!contains(x, y)) return false;
@@ -70,6 +91,7 @@ bool ScreenBuffer::fillCharacter(uint8_t ch, uint32_t count, int x, int y, uint3
     size_t start = (size_t)y * width_ + x;
     size_t n = std::min<size_t>(count, cells_.size() - start);
     for (size_t i = 0; i < n; ++i) cells_[start + i].ch = ch;
+    markRowsOf(start, n);
     *written = (uint32_t)n;
     return true;
 }
@@ -81,6 +103,7 @@ bool ScreenBuffer::fillAttribute(uint16_t attribute, uint32_t count, int x, int 
     size_t start = (size_t)y * width_ + x;
     size_t n = std::min<size_t>(count, cells_.size() - start);
     for (size_t i = 0; i < n; ++i) cells_[start + i].attr = attribute;
+    markRowsOf(start, n);
     *written = (uint32_t)n;
     return true;
 }
@@ -117,6 +140,7 @@ void ScreenBuffer::scrollUp() {
     std::copy(cells_.begin() + width_, cells_.end(), cells_.begin());
     Cell fresh = {' ', 0, attribute_};
     std::fill(cells_.end() - width_, cells_.end(), fresh);
+    markAllWritten();
 }
 
 void ScreenBuffer::newline() {
@@ -130,13 +154,40 @@ void ScreenBuffer::newline() {
 void ScreenBuffer::put(uint8_t ch) {
     Cell c = {ch, 0, attribute_};
     cells_[(size_t)cursor_.y * width_ + cursor_.x] = c;
+    markWritten(cursor_.y);
     // The console moves on to the next row as soon as the last column is written.
     if (++cursor_.x == width_) newline();
 }
 
+size_t ScreenBuffer::putRun(const char* bytes, size_t count) {
+    size_t room = (size_t)(width_ - cursor_.x);
+    size_t n = 0;
+    Cell* cell = &cells_[(size_t)cursor_.y * width_ + cursor_.x];
+    for (; n < count && n < room && !isControl((uint8_t)bytes[n]); ++n)
+        cell[n] = Cell{(uint8_t)bytes[n], 0, attribute_};
+    markWritten(cursor_.y);
+    // The window follows the cursor as it does character by character: along the row, which
+    // only the cursor's last place there decides, then to the row below, where the row is full.
+    if (n == room) {
+        cursor_.x = width_ - 1;
+        bringWindowToCursor();
+        newline();
+    } else {
+        cursor_.x += (int)n;
+    }
+    bringWindowToCursor();
+    return n;
+}
+
 void ScreenBuffer::write(const char* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+    while (i < count) {
         uint8_t ch = (uint8_t)bytes[i];
+        if (!isControl(ch)) {
+            i += putRun(bytes + i, count - i);
+            continue;
+        }
+        ++i;
         switch (ch) {
         case '\n': newline(); break;
         case '\r': cursor_.x = 0; break;
@@ -148,7 +199,6 @@ void ScreenBuffer::write(const char* bytes, size_t count) {
             while (cursor_.x % 8 != 0);
             break;
         case '\a': bell_ = true; break;
-        default: put(ch);
         }
         bringWindowToCursor();
     }
@@ -157,6 +207,7 @@ void ScreenBuffer::write(const char* bytes, size_t count) {
 void ScreenBuffer::clear() {
     Cell c = {' ', 0, attribute_};
     std::fill(cells_.begin(), cells_.end(), c);
+    markAllWritten();
     cursor_ = {0, 0};
     bringWindowToCursor();
 }
@@ -171,6 +222,7 @@ void ScreenBuffer::growTo(int width, int height) {
     cells_.swap(grown);
     width_ = w;
     height_ = h;
+    markAllWritten();
 }
 
 bool ScreenBuffer::takeBell() {

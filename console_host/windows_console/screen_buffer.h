@@ -52,6 +52,9 @@ public:
     // At least minimumWidth x minimumHeight; blank in the start attribute, cursor on (0, 0),
     // the window the whole buffer.
     ScreenBuffer(int width, int height);
+    // One buffer, one picture: a copy would carry marks that no longer say what was written.
+    ScreenBuffer(const ScreenBuffer&) = delete;
+    ScreenBuffer& operator=(const ScreenBuffer&) = delete;
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -62,7 +65,15 @@ public:
     void setCell(int x, int y, Cell c) {
         c.reserved = 0;
         cells_[(size_t)y * width_ + x] = c;
+        markWritten(y);
     }
+
+    // Which rows may have changed: every write to a row marks it with the next number of one
+    // count that only goes up, shared by all buffers. Whoever has shown the buffer keeps the
+    // count as it stood then and need look again only at the rows written since; a buffer
+    // made anew, grown, scrolled or cleared has all its rows written.
+    static uint64_t writeCount();
+    bool writtenSince(int y, uint64_t count) const { return rowWrites_[(size_t)y] > count; }
 
     Position cursor() const { return cursor_; }
     // Refused (false, nothing changes) for a cell outside the buffer.
@@ -115,6 +126,9 @@ public:
 
 private:
     void put(uint8_t ch);
+    // Printable bytes from the start of bytes on, as far as the cursor's row goes, each as put
+    // would; how many.
+    size_t putRun(const char* bytes, size_t count);
     void newline();
     void scrollUp();
     // Called at every cursor move, so the cursor inside the window, as nearly always, costs
@@ -125,10 +139,15 @@ private:
             moveWindowToCursor();
     }
     void moveWindowToCursor();
+    void markWritten(int y);
+    void markAllWritten();
+    // The rows of count cells from the cell numbered start on.
+    void markRowsOf(size_t start, size_t count);
 
     int width_;
     int height_;
     std::vector<Cell> cells_;
+    std::vector<uint64_t> rowWrites_;  // each row's mark of its last write
     Position cursor_;
     Rect window_;
     uint16_t attribute_;

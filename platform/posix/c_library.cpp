@@ -86,7 +86,7 @@ const char* Terminal::programName() {
 
 // In a locale object of its own, so that the program's locale is not touched: loading a locale
 // maps its files and the character set converters' cache, which the program then holds in
-// memory for as long as it runs (bench/README.md).
+// memory for as long as it runs (the benchmark's peak memory shows it, bench/).
 bool Terminal::localeIsUtf8() {
     locale_t asked = newlocale(LC_CTYPE_MASK, "", (locale_t)0);
     if (!asked) return false;

@@ -15,6 +15,9 @@ volatile sig_atomic_t endingSignalNumber = 0;
 volatile sig_atomic_t suspendAsked = 0;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
+// The terminal has been handed back for good: an ending signal from then on has nothing left
+// to do first.
+volatile sig_atomic_t released = 0;
 
 // Every signal whose own action ends the process (but SIGKILL and SIGSTOP, which no one can
 // catch), so that none of them leaves the terminal raw. The main flow hands the terminal back
@@ -49,9 +52,6 @@ const int crashSignals[] = {
     SIGEMT,
 #endif
 };
-// The ending signals whose handler is in place: those ignored at the start are not.
-sigset_t endingHandled;
-
 template <typename Visit>
 bool everyEndingSignal(Visit visit) {
     for (int s : endingSignals)
@@ -68,7 +68,15 @@ void onSignal(int signalNumber) {
     case SIGTSTP: suspendAsked = 1; break;
     case SIGCONT: continued = 1; break;
     case SIGWINCH: resized = 1; break;
-    default: endingSignalNumber = signalNumber;
+    default:
+        if (released) {
+            // The signal's own action, as if it had not been caught: blocked while its
+            // handler runs, it is taken as the handler returns.
+            signal(signalNumber, SIG_DFL);
+            raise(signalNumber);
+            return;
+        }
+        endingSignalNumber = signalNumber;
     }
     wake();
 }
@@ -85,22 +93,17 @@ bool handle(int signalNumber, void (*handler)(int)) {
 // A signal ignored when the program starts stays ignored: whoever started it asked for that
 // (nohup for a hang-up, a shell for Ctrl+C in a job it runs in the background, a shell without
 // job control for Ctrl+Z, since no one could continue the stopped program). False when the
-// handler could not be installed; *handled says whether it was.
-bool handleUnlessIgnored(int signalNumber, void (*handler)(int), bool* handled = nullptr) {
+// handler could not be installed.
+bool handleUnlessIgnored(int signalNumber, void (*handler)(int)) {
     struct sigaction now;
     if (sigaction(signalNumber, nullptr, &now) != 0) return false;
-    bool ignored = now.sa_handler == SIG_IGN;
-    if (handled) *handled = !ignored;
-    return ignored || handle(signalNumber, handler);
+    return now.sa_handler == SIG_IGN || handle(signalNumber, handler);
 }
 
 // A real-time signal that the runtime the program runs under keeps for itself refuses a
 // handler (valgrind keeps SIGRTMAX): no one else can send it, and it is passed over.
 bool handleEndingSignal(int signalNumber, bool realTime) {
-    bool handled = false;
-    if (!handleUnlessIgnored(signalNumber, onSignal, &handled)) return realTime && errno == EINVAL;
-    if (handled) sigaddset(&endingHandled, signalNumber);
-    return true;
+    return handleUnlessIgnored(signalNumber, onSignal) || (realTime && errno == EINVAL);
 }
 
 }  // namespace
@@ -117,7 +120,6 @@ bool setUpWakePipe() {
 }
 
 bool handleSignals(void (*onCrash)(int)) {
-    sigemptyset(&endingHandled);
     if (!everyEndingSignal(handleEndingSignal)) return false;
     for (int s : crashSignals)
         if (!handle(s, onCrash)) return false;
@@ -133,12 +135,9 @@ bool handleSignals(void (*onCrash)(int)) {
            handle(SIGWINCH, onSignal) && sigprocmask(SIG_BLOCK, &ttou, nullptr) == 0;
 }
 
-void releaseEndingSignals() {
-    everyEndingSignal([](int signalNumber, bool) {
-        if (sigismember(&endingHandled, signalNumber) == 1) signal(signalNumber, SIG_DFL);
-        return true;
-    });
-}
+// The handlers stay, and take each ending signal's own course from here on, so that nothing
+// needs putting back one by one.
+void releaseEndingSignals() { released = 1; }
 
 int wakeFd() { return wakePipe[0]; }
 

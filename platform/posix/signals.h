@@ -21,8 +21,8 @@ bool setUpWakePipe();
 // start), of the suspend key, a continue, a new size, and onCrash for the crash signals. False,
 // with errno, at the first that cannot be installed.
 bool handleSignals(void (*onCrash)(int));
-// The ending signals' own actions back, the terminal handed back: a signal from then on (the
-// pipe signal of the last flush of standard output, say) takes its own course.
+// The terminal handed back for good: an ending signal from then on (the pipe signal of the
+// last flush of standard output, say) takes its own course at once.
 void releaseEndingSignals();
 
 // The pipe's end a wait polls: readable once a handler has run.

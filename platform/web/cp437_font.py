@@ -14,7 +14,7 @@ import sys
 
 def cp437_code_points(cpp_source):
     """The 256 code points of the host's table `glyphs`, in the order of the characters."""
-    table = re.search(r"const uint16_t glyphs\[256\] = \{(.*?)\};", cpp_source, re.S)
+    table = re.search(r"(?:const|constexpr) uint16_t glyphs\[256\] = \{(.*?)\};", cpp_source, re.S)
     if not table:
         sys.exit("cp437_font: no table `glyphs[256]` in the code page 437 source")
     points = [int(p, 16) for p in re.findall(r"0x([0-9A-Fa-f]{4})", table.group(1))]

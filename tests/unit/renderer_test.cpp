@@ -546,6 +546,20 @@ TEST(RendererReplay, ResizedTerminalIsRepaintedWhole) {
     EXPECT_TRUE(showsView(c));
 }
 
+// The rows the renderer passes over unread are those no one wrote since it drew the same
+// buffer: drawn another one, made before that frame and never written since, it compares it
+// whole.
+TEST(RendererReplay, AnotherBufferIsComparedWhole) {
+    Console c(80, 25);
+    ScreenBuffer other(80, 25);
+    c.text(0, 3, 0x1E, "the first buffer");
+    c.frame();
+    std::string out;
+    c.renderer.render(other, View{0, 0, 80, 25}, out);
+    c.terminal.feed(out);
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(c.terminal.codePoint(x, 3), (uint32_t)' ') << x;
+}
+
 struct NearestCase {
     Position cursor;  // in the buffer
     int x, y;         // on the terminal

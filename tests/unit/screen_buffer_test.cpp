@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,79 @@ TEST(ScreenBuffer, LongOutputScrollsAndKeepsTheLastRows) {
         }
     EXPECT_EQ(wrong, 0);
 }
+
+// What a frame may pass over: after each way the buffer has of changing, the rows marked as
+// written since, and none other. A row left unmarked would keep its old picture on the
+// terminal.
+struct MarkCase {
+    const char* name;
+    void (*change)(ScreenBuffer& b);
+    std::vector<int> rows;  // written; all of them where `every`
+    bool every;
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+
+class Marks : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(Marks, AreOnTheRowsWrittenAndNoOthers) {
+    const MarkCase& c = GetParam();
+    ScreenBuffer b(80, 25);
+    b.setCursor(78, 5);
+    uint64_t before = ScreenBuffer::writeCount();
+    c.change(b);
+    for (int y = 0; y < b.height(); ++y) {
+        bool want = c.every || std::find(c.rows.begin(), c.rows.end(), y) != c.rows.end();
+        EXPECT_EQ(b.writtenSince(y, before), want) << "row " << y;
+    }
+}
+
+uint32_t written;
+const MarkCase markCases[] = {
+    {"OneCell",
+     [](ScreenBuffer& b) {
+         b.setCell(3, 4, Cell{'x', 0, 7});
+     },
+     {4},
+     false},
+    {"FillOnAcrossRows",
+     [](ScreenBuffer& b) { b.fillCharacter('-', 100, 70, 2, &written); },
+     {2, 3, 4},
+     false},
+    {"FillOfColoursToTheEnd",
+     [](ScreenBuffer& b) { b.fillAttribute(0x1E, 5000, 0, 23, &written); },
+     {23, 24},
+     false},
+    {"FillOfNone", [](ScreenBuffer& b) { b.fillCharacter('-', 0, 0, 2, &written); }, {}, false},
+    {"FillRefused", [](ScreenBuffer& b) { b.fillCharacter('-', 9, 80, 2, &written); }, {}, false},
+    {"TextToTheLastColumn", [](ScreenBuffer& b) { b.write("ab", 2); }, {5}, false},
+    {"TextWrapping", [](ScreenBuffer& b) { b.write("abc", 3); }, {5, 6}, false},
+    {"Tab", [](ScreenBuffer& b) { b.write("\t", 1); }, {5}, false},
+    {"ControlsThatDrawNothing", [](ScreenBuffer& b) { b.write("\r\b\a\n", 4); }, {}, false},
+    {"TextScrolling",
+     [](ScreenBuffer& b) {
+         b.setCursor(0, 24);
+         b.write("\n", 1);
+     },
+     {},
+     true},
+    {"Clear", [](ScreenBuffer& b) { b.clear(); }, {}, true},
+    {"Growing", [](ScreenBuffer& b) { b.growTo(100, 30); }, {}, true},
+    {"CursorColoursAndWindow",
+     [](ScreenBuffer& b) {
+         b.setCursor(1, 1);
+         b.setAttribute(0x1E);
+         b.setCursorInfo(50, false);
+         b.setWindowSize(40, 10);
+     },
+     {},
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Marks, ::testing::ValuesIn(markCases),
+                         [](const ::testing::TestParamInfo<MarkCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ScreenBuffer, BellRingsOnceAndChangesNoCell) {
     ScreenBuffer b(80, 25);
