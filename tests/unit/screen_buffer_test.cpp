@@ -242,7 +242,7 @@ uint32_t written;
 const MarkCase markCases[] = {
     {"OneCell",
      [](ScreenBuffer& b) {
-         b.setCell(3, 4, Cell{'x', 0, 7});
+         b.setCell(3, 4, console_host::Cell{'x', 0, 7});
      },
      {4},
      false},
