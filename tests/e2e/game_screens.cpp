@@ -17,8 +17,8 @@ void drawListing(Picture& p, const Placements& field, int fg) {
 Picture firstScreen(const Placements& field) {
     Picture p;
     p.put(Cell{1, 1}, "1", grey);  // the area marker, which the first status text covers
-    for (Cell dot : field.dots) p.put(dot, '*', grey);
-    p.put(field.gold, '=', yellow);
+    for (Cell dot : field.dots) p.put(dot, (uint32_t)dotCharacter, grey);
+    p.put(field.gold, (uint32_t)goldCharacter, yellow);
     drawStatus(p, atStart, grey);
     drawPlayer(p, startCell, grey);
     return p;

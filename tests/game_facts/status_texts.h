@@ -35,6 +35,12 @@ const Progress atStart{0, false, 0};
 std::vector<PlacedText> listing(const Placements& field);
 std::string listingLine(int dot, char axis, int value);
 
+// What the game prints, as an output that is no terminal gets it (no console call takes effect
+// there): the set-up's area marker, dots and gold; and a pass's status texts and player, each
+// with its newline.
+std::string printedSetUp();
+std::string printedPass(Progress progress);
+
 // The field's cells the status texts cover while the score has one digit.
 bool underStatusText(Cell c);
 

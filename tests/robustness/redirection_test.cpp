@@ -23,13 +23,11 @@ namespace {
 
 // What the game prints for Right, Enter, Escape, when no console call has any effect.
 std::string printedFor(const Placements& p) {
-    std::string pass;
-    for (const PlacedText& t : statusTexts(atStart)) pass += t.text + "\n";
-    pass += "\x01\n";
+    const std::string pass = printedPass(atStart);
     std::string shownListing = "\n\n\n";
     for (const PlacedText& line : listing(p)) shownListing += line.text + "\n";
     // The arrow is two reads, its prefix a pass of its own.
-    return "1***=" + pass + pass + " " + pass + shownListing + pass;
+    return printedSetUp() + pass + pass + " " + pass + shownListing + pass;
 }
 
 struct Redirected {
@@ -115,10 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
 // once with the terminal's modes back, and what it printed reaches the reader once it reads
 // again, all of it. (A signal then: every_state_test.cpp.)
 std::string printedForMoves(const std::string& moves) {
-    std::string pass;
-    for (const PlacedText& t : statusTexts(atStart)) pass += t.text + "\n";
-    pass += "\x01\n";
-    std::string printed = "1***=" + pass;
+    const std::string pass = printedPass(atStart);
+    std::string printed = printedSetUp() + pass;
     for (size_t i = 0; i < moves.size(); ++i) printed += " " + pass;
     return printed;
 }
