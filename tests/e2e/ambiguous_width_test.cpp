@@ -14,10 +14,9 @@
 #include "pty_session.h"
 #include "terminal_keys.h"
 #include "walks.h"
+#include "width_question.h"
 
 namespace {
-
-const std::string question = "\r\xe2\x96\x93\x1b[6n";
 
 // The gold lies on a clear walk from one cell right of the start.
 bool goldOnAClearWalk(const Placements& f) {
@@ -45,10 +44,11 @@ const Case cases[] = {
 
 class Answered : public ::testing::TestWithParam<Case> {};
 
-// The game waits a moment for the answer (ambiguous_width_query.h); on a busy machine the
-// answer may come later, and the game then draws for a terminal that draws those characters
-// narrow, as it should. Where the answer says wide, such a game is started again, a few times
-// at most.
+// The game waits a moment for the answer; on a busy machine the answer may come later, and the
+// game then draws for a terminal that draws those characters narrow, as it should. Where the
+// answer says wide, such a game is started again, a few times at most, and only where the
+// answer can have come late (answerMayHaveBeenLate): one that came in time and drew narrow
+// fails at once.
 const int mostLateAnswers = 3;
 
 TEST_P(Answered, TheArrowTypedMeanwhileMovesAndTheBurstFollowsTheAnswer) {
@@ -65,12 +65,13 @@ TEST_P(Answered, TheArrowTypedMeanwhileMovesAndTheBurstFollowsTheAnswer) {
         PtySession& run = *game;
         ASSERT_TRUE(run.start()) << run.why();
         ASSERT_TRUE(run.waitFor([&](const VtermScreen&) {
-            return run.transcript().find(question) != std::string::npos;
+            return run.transcript().find(widthQuestion) != std::string::npos;
         })) << run.why();
         // A key before the test's answer, the answer, a key after it; the terminal's own answer
         // comes as soon as it reads the question.
         run.send(keys::right);
         if (!GetParam().answer.empty()) run.send(GetParam().answer);
+        const auto answered = run.inputArrived();
         run.send("x");
         ASSERT_TRUE(run.waitIdle()) << run.why();
         Cell player{startCell.x + 1, startCell.y};
@@ -80,8 +81,8 @@ TEST_P(Answered, TheArrowTypedMeanwhileMovesAndTheBurstFollowsTheAnswer) {
         run.send(walkBytes(player, f.gold));
         ASSERT_TRUE(run.waitIdle()) << run.why();
         // Drawn narrow where the answer said wide: the answer came after the game's wait.
-        const bool late =
-            run.screen().codePoint(1, 0) == shadeGlyph && GetParam().shade != shadeGlyph;
+        const bool late = run.screen().codePoint(1, 0) == shadeGlyph &&
+                          GetParam().shade != shadeGlyph && answerMayHaveBeenLate(run, answered);
         if (!late) break;
     }
     PtySession& run = *game;

@@ -13,6 +13,7 @@
 #include "terminal_keys.h"
 #include "test_folder.h"
 #include "walks.h"
+#include "width_question.h"
 #include "x_display.h"
 #include "xterm_checks.h"
 #include "xterm_relay.h"
@@ -49,9 +50,10 @@ struct RelayedGame {
     }
 };
 
-// The game waits a moment for the answer to its question (ambiguous_width_query.h); on a busy
-// machine xterm may answer later, and the game then draws for a terminal that draws those
-// characters narrow, as it should. Such a game is started again, a few times at most.
+// The game waits a moment for the answer to its question; on a busy machine xterm may answer
+// later, and the game then draws for a terminal that draws those characters narrow, as it
+// should. Such a game is started again, a few times at most, and only where the answer can
+// have come late (answerMayHaveBeenLate): one that came in time and drew narrow fails at once.
 const int mostLateAnswers = 3;
 
 TEST(AmbiguousWideXterm, BurstKeepsToItsCellsAndColours) {
@@ -88,6 +90,7 @@ TEST(AmbiguousWideXterm, BurstKeepsToItsCellsAndColours) {
             },
             milliseconds(10000)))
             << run->game->why();
+        const auto answered = run->game->inputArrived();
         Image first;
         ASSERT_TRUE(run->settle(&first, "first", &why)) << why;
         EXPECT_TRUE(std::regex_match(run->relay.answers(), std::regex("\x1b\\[[0-9]+;3R")))
@@ -99,7 +102,9 @@ TEST(AmbiguousWideXterm, BurstKeepsToItsCellsAndColours) {
         run->game->send(walkBytes(startCell, f.gold));
         ASSERT_TRUE(run->game->waitIdle()) << run->game->why();
         // The shade as the game sent it: ▓ itself for a terminal that draws it narrow.
-        if (run->game->screen().codePoint(1, 0) != shadeGlyph) break;
+        if (run->game->screen().codePoint(1, 0) != shadeGlyph ||
+            !answerMayHaveBeenLate(*run->game, answered))
+            break;
     }
     const CellGrid& grid = run->xterm->grid();
     Image burst;
