@@ -38,10 +38,16 @@ fail() {
 }
 
 # The pane with its attributes, as SGR sequences, into $work/screen; its text alone (no
-# character set's shifts either) into $work/text.
+# character set's shifts either) into $work/text; where its cursor is ("x,y") into
+# $work/cursor. One picture, the cursor asked for first: the game may write between two
+# requests, and a screen taken before the cursor could miss the last of a frame the cursor
+# shows ended (a gold not yet drawn).
 capture() {
-    tmux_ capture-pane -e -p -t game >"$work/screen" 2>/dev/null &&
-        tmux_ capture-pane -p -t game >"$work/text" 2>/dev/null
+    tmux_ display-message -p -t game '#{cursor_x},#{cursor_y}' \; capture-pane -e -p -t game \
+        >"$work/capture" 2>/dev/null || return 1
+    head -n 1 "$work/capture" >"$work/cursor"
+    tail -n +2 "$work/capture" >"$work/screen"
+    sed 's/\x1b\[[0-9;:]*m//g; s/\x1b[()][0-9A-Za-z]//g' "$work/screen" >"$work/text"
 }
 
 # The gold's attributes, "bold=B fg=F", from the SGR sequences before it (tmux writes them only
@@ -86,8 +92,7 @@ prompt="Congrats, Press any key"
 # puts the cursor there too on its way, but only once it has filled the top row, where a pass
 # draws nothing past column 60: the row's text, its glyphs a few bytes each, is shorter.
 waits_below() {
-    [ "$(head -n 1 "$work/text" | wc -c)" -le 70 ] &&
-        [ "$(tmux_ display-message -p -t game '#{cursor_x},#{cursor_y}')" = "0,$1" ]
+    [ "$(head -n 1 "$work/text" | wc -c)" -le 70 ] && [ "$(cat "$work/cursor")" = "0,$1" ]
 }
 
 first_screen() { capture && grep -qF "Score: 0" "$work/text" && waits_below 10; }
