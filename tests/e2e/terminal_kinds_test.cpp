@@ -215,8 +215,9 @@ TEST(CLocale, ShowsTheNearestGlyphsAndSendsNoByteOf128OrMore) {
 }
 
 // An arrow whose ESC and the rest arrive 40 ms apart (a busy link) is still an arrow. The test
-// counts a try only when its own two writes were no more than 45 ms apart, which a loaded
-// machine may not manage every time.
+// counts a try only when the rest was seen to reach the game no more than 45 ms after the ESC
+// was written, which a loaded machine may not manage every time: the game's wait for the rest
+// starts once it has read the ESC, no sooner.
 TEST(SplitKeys, AnArrowSplitBy40MsIsStillAnArrow) {
     using Clock = std::chrono::steady_clock;
     const time_t clock = goldClock();
@@ -228,7 +229,8 @@ TEST(SplitKeys, AnArrowSplitBy40MsIsStillAnArrow) {
         run.pty().send("\x1b");
         std::this_thread::sleep_until(sent + std::chrono::milliseconds(40));
         run.pty().send("[C");
-        if (Clock::now() - sent > std::chrono::milliseconds(45)) continue;
+        const auto arrived = run.pty().inputArrived();
+        if (!arrived || *arrived - sent > std::chrono::milliseconds(45)) continue;
         ++counted;
         ASSERT_TRUE(run.pty().waitIdle()) << "the split arrow ended the game\n" << run.why();
         EXPECT_EQ(run.screen().codePoint(startCell.x, startCell.y - 1), smileyGlyph) << run.why();
