@@ -24,9 +24,9 @@ INDEX = (b'<!DOCTYPE html><meta http-equiv="Content-Security-Policy" content="' 
 
 
 def server_module():
-    spec = importlib.util.spec_from_file_location("serve_site", SERVER)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("serve_site", SERVER)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
