@@ -1,7 +1,7 @@
 // The terminal's calls that differ from one C library to another, kept in this one place: how
 // printed text reaches the screen buffer, the program's name, the locale's character set, and
-// how the monotonic clock is read. glibc on Linux; macOS and the BSDs, whose stdio is the BSD
-// one.
+// how the monotonic clock and the process group are read. glibc on Linux; macOS and the BSDs,
+// whose stdio is the BSD one.
 #include "terminal.h"
 
 #include <errno.h>
