@@ -339,8 +339,7 @@ void Terminal::restore() {
 // poll() of fd beside the wake pipe: what poll returns, fd's events in *happened. A signal that
 // ends the game ends it here; any other is the main flow's at its next wait, for which the
 // caller wakes the pipe again (*woken).
-int Terminal::pollBesideSignals(int fd, short events, int timeoutMs, short* happened,
-                                bool* woken) {
+int Terminal::pollBesideSignals(int fd, short events, int timeoutMs, short* happened, bool* woken) {
     pollfd fds[2] = {{fd, events, 0}, {wakeFd(), POLLIN, 0}};
     int ready = poll(fds, 2, timeoutMs);
     if (ready > 0 && (fds[1].revents & POLLIN)) {
