@@ -354,13 +354,19 @@ int Terminal::pollBesideSignals(int fd, short events, int timeoutMs, short* happ
 // The write waits for a terminal that takes no output in poll, with the wake pipe; a write
 // that waits inside for the terminal to take the rest of a frame (it takes the frame in one
 // write however large, where it takes output) is cut short by a signal, with the part it
-// wrote. Either way a signal that ends the game ends it here, the frame unfinished.
+// wrote. Either way a signal that ends the game ends it here, the frame unfinished. The poll is
+// pollBesideSignals', written out: a frame's every write comes this way.
 bool Terminal::write(const char* bytes, size_t count) {
     bool woken = false;
     while (count > 0) {
-        short events = 0;
-        if (pollBesideSignals(pictureFd_, POLLOUT, -1, &events, &woken) > 0 && events != 0 &&
-            !writeSome(pictureFd_, &bytes, &count))
+        pollfd fds[2] = {{pictureFd_, POLLOUT, 0}, {wakeFd(), POLLIN, 0}};
+        int ready = poll(fds, 2, -1);
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            drainWakePipe();
+            woken = true;
+        }
+        if (endingSignal()) dieOf(endingSignal());
+        if (ready > 0 && fds[0].revents != 0 && !writeSome(pictureFd_, &bytes, &count))
             return false;
     }
     if (woken) wake();
