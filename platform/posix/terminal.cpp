@@ -216,12 +216,13 @@ bool Terminal::giveUp(console_host::StartFailure* failure, const char* what, int
 // the terminal has gone meanwhile.
 bool Terminal::awaitForeground() {
     bool waited = false;
-    bool woken = false;
     for (pid_t foreground; (foreground = tcgetpgrp(keyFd_)) >= 0 && foreground != processGroup();
          waited = true) {
-        short events = 0;
-        if (pollBesideSignals(keyFd_, 0, -1, &events, &woken) < 0 && errno != EINTR) return false;
-        if (events & (POLLHUP | POLLERR | POLLNVAL)) return false;
+        pollfd fds[2] = {{wakeFd(), POLLIN, 0}, {keyFd_, 0, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR) return false;
+        if (fds[0].revents & POLLIN) drainWakePipe();
+        if (endingSignal()) dieOf(endingSignal());
+        if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
     }
     if (waited) {
         // The continue that came with the terminal asks for nothing more; what else came is
@@ -336,26 +337,11 @@ void Terminal::restore() {
     releaseEndingSignals();
 }
 
-// poll() of fd beside the wake pipe: what poll returns, fd's events in *happened. A signal that
-// ends the game ends it here; any other is the main flow's at its next wait, for which the
-// caller wakes the pipe again (*woken).
-int Terminal::pollBesideSignals(int fd, short events, int timeoutMs, short* happened, bool* woken) {
-    pollfd fds[2] = {{fd, events, 0}, {wakeFd(), POLLIN, 0}};
-    int ready = poll(fds, 2, timeoutMs);
-    if (ready > 0 && (fds[1].revents & POLLIN)) {
-        drainWakePipe();
-        *woken = true;
-    }
-    if (endingSignal()) dieOf(endingSignal());
-    *happened = ready > 0 ? fds[0].revents : 0;
-    return ready;
-}
-
 // The write waits for a terminal that takes no output in poll, with the wake pipe; a write
 // that waits inside for the terminal to take the rest of a frame (it takes the frame in one
 // write however large, where it takes output) is cut short by a signal, with the part it
-// wrote. Either way a signal that ends the game ends it here, the frame unfinished. The poll is
-// pollBesideSignals', written out: a frame's every write comes this way.
+// wrote. Either way a signal that ends the game ends it here, the frame unfinished. Any other
+// signal is the main flow's at its next wait, for which the pipe is woken again.
 bool Terminal::write(const char* bytes, size_t count) {
     bool woken = false;
     while (count > 0) {
@@ -417,13 +403,22 @@ void Terminal::dieOf(int signalNumber) {
 
 long long Terminal::nowMs() { return monotonicMs(); }
 
-// At most PIPE_BUF bytes a write: a pipe that says it has room takes them whole.
+// At most PIPE_BUF bytes a write: a pipe that says it has room takes them whole. Any other
+// signal is the main flow's at its next wait, for which the pipe is woken again.
 long Terminal::passOn(const char* bytes, size_t count, int timeoutMs) {
     bool woken = false;
-    short events = 0;
+    pollfd fds[2];
     int ready;
-    do ready = pollBesideSignals(outputFd, POLLOUT, timeoutMs, &events, &woken);
-    while ((ready < 0 && errno == EINTR) || (ready > 0 && events == 0));
+    do {
+        fds[0] = {outputFd, POLLOUT, 0};
+        fds[1] = {wakeFd(), POLLIN, 0};
+        ready = poll(fds, 2, timeoutMs);
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            drainWakePipe();
+            woken = true;
+        }
+        if (endingSignal()) dieOf(endingSignal());
+    } while ((ready < 0 && errno == EINTR) || (ready > 0 && fds[0].revents == 0));
     if (woken) wake();
     if (ready <= 0) return ready;
     ssize_t n = ::write(outputFd, bytes, std::min(count, (size_t)PIPE_BUF));

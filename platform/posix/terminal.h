@@ -51,7 +51,6 @@ private:
     void choosePictureFd(bool sameTerminal);
     bool sendHandBack();
     void restoreModes();
-    int pollBesideSignals(int fd, short events, int timeoutMs, short* happened, bool* woken);
     console_host::InputWait actOnSignals();
     [[noreturn]] void dieOf(int signalNumber);
 
