@@ -1,7 +1,7 @@
 // The terminal's calls that differ from one C library to another, kept in this one place: how
 // printed text reaches the screen buffer, the program's name, the locale's character set, and
-// how the monotonic clock is read. glibc on Linux; macOS and the BSDs, whose stdio is the BSD
-// one.
+// how the monotonic clock and the process group are read. glibc on Linux; macOS and the BSDs,
+// whose stdio is the BSD one.
 #include "terminal.h"
 
 #include <errno.h>
@@ -95,10 +95,11 @@ bool Terminal::localeIsUtf8() {
     return utf8;
 }
 
-// glibc keeps clock_gettime apart from all else of its code that the program runs: the kernel
-// maps code in windows around each page first run, so the one call keeps a window of its own
-// resident (bench/README.md). The system call reads the same clock, without the vDSO's
-// shortcut, which a key wait does not miss.
+// glibc keeps clock_gettime and getpgrp apart from all else of its code that the program runs
+// before its exit: the kernel maps code in windows around each page first run, so each call
+// would keep a window of its own resident (bench/README.md). syscall() makes the same system
+// calls from code that runs anyway; the clock without the vDSO's shortcut, which a key wait does
+// not miss.
 long long monotonicMs() {
     timespec now;
 #if defined(__GLIBC__) && defined(SYS_clock_gettime) && __SIZEOF_LONG__ == 8
@@ -107,6 +108,14 @@ long long monotonicMs() {
     clock_gettime(CLOCK_MONOTONIC, &now);
 #endif
     return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+pid_t processGroup() {
+#if defined(__GLIBC__) && defined(SYS_getpgid)
+    return (pid_t)syscall(SYS_getpgid, 0);
+#else
+    return getpgrp();
+#endif
 }
 
 }  // namespace posix

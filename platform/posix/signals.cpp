@@ -15,9 +15,7 @@ volatile sig_atomic_t endingSignalNumber = 0;
 volatile sig_atomic_t suspendAsked = 0;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
-// The terminal has been handed back for good: an ending signal from then on has nothing left
-// to do first.
-volatile sig_atomic_t released = 0;
+volatile sig_atomic_t released = 0;  // releaseEndingSignals()
 
 // Every signal whose own action ends the process (but SIGKILL and SIGSTOP, which no one can
 // catch), so that none of them leaves the terminal raw. The main flow hands the terminal back

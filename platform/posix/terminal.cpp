@@ -216,7 +216,7 @@ bool Terminal::giveUp(console_host::StartFailure* failure, const char* what, int
 // the terminal has gone meanwhile.
 bool Terminal::awaitForeground() {
     bool waited = false;
-    for (pid_t foreground; (foreground = tcgetpgrp(keyFd_)) >= 0 && foreground != getpgrp();
+    for (pid_t foreground; (foreground = tcgetpgrp(keyFd_)) >= 0 && foreground != processGroup();
          waited = true) {
         pollfd fds[2] = {{wakeFd(), POLLIN, 0}, {keyFd_, 0, 0}};
         if (poll(fds, 2, -1) < 0 && errno != EINTR) return false;

@@ -13,6 +13,8 @@ namespace posix {
 
 // A clock that only goes forward, in milliseconds; safe in a signal handler.
 long long monotonicMs();
+// The process group this process is in.
+pid_t processGroup();
 
 class Terminal final : public console_host::TerminalPort {
 public:
