@@ -47,7 +47,7 @@ capture() {
         >"$work/capture" 2>/dev/null || return 1
     head -n 1 "$work/capture" >"$work/cursor"
     tail -n +2 "$work/capture" >"$work/screen"
-    sed 's/\x1b\[[0-9;:]*m//g; s/\x1b[()][0-9A-Za-z]//g' "$work/screen" >"$work/text"
+    sed 's/\x1b\[[0-9;:]*m//g; s/\x1b[()][0-9A-Za-z]//g; s/[\x0e\x0f]//g' "$work/screen" >"$work/text"
 }
 
 # The gold's attributes, "bold=B fg=F", from the SGR sequences before it (tmux writes them only
