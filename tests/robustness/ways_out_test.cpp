@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
 // the terminal holds back of a frame is thrown away, so that the hand-back is the last it gets.
 // A pseudo-terminal holds some 12 to 20 KiB, as the kernel's timing has it: the player is moved
 // right and left (some 15 bytes a frame), one key at a time so that each is a frame of its own
-// (keys typed together make one frame of them all), until the terminal takes no more.
+// (keys typed together make one frame of them all), until the terminal takes no more. Each move
+// has a deadline of its own: on a busy machine, with the sanitizers, the moves together can take
+// longer than any one wait should.
 const int mostMoves = 10000;
 
 TEST(WaysOut, ASignalEndsAWriteTheTerminalDoesNotRead) {
@@ -179,22 +181,25 @@ TEST(WaysOut, ASignalEndsAWriteTheTerminalDoesNotRead) {
     ASSERT_TRUE(run.waitIdle()) << run.why();
     spoilCursorAndColours(run.screen());
     // Not read from here on, until the game has ended.
-    const auto deadline = PtySession::Clock::now() + patience;
     int moves = 0;
     IoCounters io;
-    while (!waitsToWrite(run.pid()) && moves < mostMoves && PtySession::Clock::now() < deadline) {
+    while (!waitsToWrite(run.pid()) && moves < mostMoves) {
         ASSERT_TRUE(run.io(&io)) << run.why();
         const unsigned long long readBefore = io.rchar;
         run.send(moves++ % 2 == 0 ? "M" : "K");
         // Taken, and its frame written or waiting to be: the game asleep again.
+        const auto moveDeadline = PtySession::Clock::now() + patience;
         while (!waitsToWrite(run.pid()) &&
-               !(run.io(&io) && io.rchar > readBefore && waitsForInput(run.pid())) &&
-               PtySession::Clock::now() < deadline)
+               !(run.io(&io) && io.rchar > readBefore && waitsForInput(run.pid()))) {
+            ASSERT_LT(PtySession::Clock::now(), moveDeadline)
+                << "move " << moves << " was neither taken nor held up in a write";
             usleep(200);
+        }
     }
     ASSERT_TRUE(waitsToWrite(run.pid()))
         << "the game did not wait to write after " << moves << " moves";
     kill(run.pid(), SIGTERM);
+    const auto deadline = PtySession::Clock::now() + patience;
     // Ended (a zombie, not yet reaped) with nothing of its output read yet.
     auto ended = [&] {
         std::vector<std::string> stat = statFields(procPath(run.pid(), "stat"));
