@@ -53,7 +53,7 @@ TEST(ConsoleWindow, FollowsTheWalkDownAndBackUpInA40By12Terminal) {
     }
     // After 4 moves down and 11 up the window is back at the top: the status texts, and the
     // player on row 3.
-    EXPECT_EQ(run.screen().text(0, 0), "items.numberOfDots = 0");
+    EXPECT_EQ(run.screen().text(0, 0), dotsText(0));
     EXPECT_EQ(run.screen().codePoint(4, 2), smileyGlyph);
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "burst.h"
+
 void drawStatus(Picture& p, Progress progress, int fg) {
     for (const PlacedText& t : statusTexts(progress)) p.put(t.at, t.text, fg);
 }
@@ -15,8 +17,8 @@ void drawListing(Picture& p, const Placements& field, int fg) {
 Picture firstScreen(const Placements& field) {
     Picture p;
     p.put(Cell{1, 1}, "1", grey);  // the area marker, which the first status text covers
-    for (Cell dot : field.dots) p.put(dot, '*', grey);
-    p.put(field.gold, '=', yellow);
+    for (Cell dot : field.dots) p.put(dot, (uint32_t)dotCharacter, grey);
+    p.put(field.gold, (uint32_t)goldCharacter, yellow);
     drawStatus(p, atStart, grey);
     drawPlayer(p, startCell, grey);
     return p;
@@ -39,12 +41,13 @@ Picture listingScreen(const Placements& field, Progress progress, Cell player, i
 
 Picture burstScreen(int rows) {
     Picture p;
-    int colour = 0;
-    for (int y = 1; y <= 23; ++y)
-        for (int x = 1; x <= 80; ++x) {
-            p.put(Cell{x, y}, shadeGlyph, colour);
-            colour = (colour + 1) % 16;
+    const BurstOnScreen burst;
+    for (int y = 1; y <= p.rows(); ++y)
+        for (int x = 1; x <= p.cols(); ++x) {
+            const BurstOnScreen::Left left = burst.at(Cell{x, y});
+            if (left.colour < 0) continue;
+            p.put(Cell{x, y}, left.character == shadeCharacter ? shadeGlyph : left.character,
+                  left.colour);
         }
-    p.put(Cell{1, 24}, "Congrats, Press any key", white);
-    return p.part(0, 25 - rows, 80, rows);
+    return p.part(0, p.rows() - rows, p.cols(), rows);
 }

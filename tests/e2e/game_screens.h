@@ -2,13 +2,10 @@
 #ifndef DOTGOLD_E2E_GAME_SCREENS_H
 #define DOTGOLD_E2E_GAME_SCREENS_H
 
+#include "characters.h"
 #include "picture.h"
 #include "placements.h"
 #include "status_texts.h"
-
-// The glyphs the game's characters show as in code page 437.
-const uint32_t smileyGlyph = 0x263A;  // the player, character 1
-const uint32_t shadeGlyph = 0x2593;   // the gold burst, character 178
 
 const int grey = Picture::startForeground;  // the console's start colour
 const int yellow = 14;                      // the gold
@@ -28,11 +25,8 @@ Picture clearedScreen(Progress progress, Cell player, int fg, int rows = 25);
 Picture listingScreen(const Placements& field, Progress progress, Cell player, int fg,
                       int rows = 25);
 
-// The screen at the gold's prompt: the 3200 shades have filled 40 rows of the 80 x 25 screen
-// buffer, so the last 23 rows of them are left above the message, which the message's own
-// newline has scrolled up to row 24. Each shade is one colour on from the one before, 0 to 15
-// again and again; the message is white, the colour of the last shade. A terminal of fewer
-// rows shows the buffer's last rows: the console window has followed the cursor down.
+// The screen at the gold's prompt: the burst on the 80 x 25 screen buffer (burst.h). A terminal
+// of fewer rows shows the buffer's last rows: the console window has followed the cursor down.
 Picture burstScreen(int rows = 25);
 
 #endif

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "burst.h"
 #include "control_sequence.h"
 #include "game_launch.h"
 #include "game_run.h"
@@ -84,11 +85,10 @@ TEST_P(TerminalType, ShowsTheGameInTheColoursItHas) {
     EXPECT_FALSE(s.bold(0, 0));
 
     ASSERT_TRUE(run.press(walkBytes(startCell, f.gold))) << run.why();
-    // The burst's colours 0 to 15 over and over from the top-left cell; the first rows scrolled
-    // away, the 23 left begin with colour 0 again (17 rows of 80 is a multiple of 16).
-    for (int x = 0; x < 16; ++x) {
-        int colour = x % 16;
-        EXPECT_EQ(s.codePoint(x, 0), 0x2593u);
+    // The burst's colours along its top row, in the terminal's colours.
+    for (int x = 0; x < burstColours; ++x) {
+        int colour = BurstOnScreen().shadeColour(Cell{x + 1, 1});
+        EXPECT_EQ(s.codePoint(x, 0), shadeGlyph);
         EXPECT_EQ(s.foreground(x, 0), kind.eightColours ? colour & 7 : colour)
             << "colour " << colour;
         EXPECT_EQ(s.bold(x, 0), kind.eightColours && colour >= 8) << "colour " << colour;
@@ -187,16 +187,19 @@ TEST(CLocale, ShowsTheNearestGlyphsAndSendsNoByteOf128OrMore) {
     const Placements& f = run.field();
     const VtermScreen& s = run.screen();
     EXPECT_EQ(s.codePoint(startCell.x - 1, startCell.y - 1), (uint32_t)'@');
-    EXPECT_EQ(s.text(0, 0, 22), "items.numberOfDots = 0");
+    EXPECT_EQ(s.text(0, 0, 22), dotsText(0));
     EXPECT_EQ(s.codePoint(f.gold.x - 1, f.gold.y - 1), (uint32_t)'=');
 
     ASSERT_TRUE(run.press(walkBytes(startCell, f.gold))) << run.why();
+    // The shade as its nearest in ASCII and DEC Special Graphics: the checkerboard.
+    const BurstOnScreen burst;
     int shades = 0;
-    for (int y = 0; y < 23; ++y)
+    for (int y = 0; y < burst.shadeRows(); ++y)
         for (int x = 0; x < 80; ++x)
-            shades += s.codePoint(x, y) == 0x2592 && s.foreground(x, y) == (y * 80 + x) % 16;
-    EXPECT_EQ(shades, 23 * 80) << s.dump();
-    EXPECT_EQ(s.text(0, 23), "Congrats, Press any key");
+            shades += s.codePoint(x, y) == 0x2592 &&
+                      s.foreground(x, y) == burst.shadeColour(Cell{x + 1, y + 1});
+    EXPECT_EQ(shades, burst.shadeRows() * 80) << s.dump();
+    EXPECT_EQ(s.text(burst.promptAt().x - 1, burst.promptAt().y - 1), burstPrompt);
 
     ASSERT_TRUE(run.press("x")) << run.why();
     Picture cleared = clearedScreen(Progress{0, true, 500}, f.gold, white);
@@ -212,8 +215,9 @@ TEST(CLocale, ShowsTheNearestGlyphsAndSendsNoByteOf128OrMore) {
 }
 
 // An arrow whose ESC and the rest arrive 40 ms apart (a busy link) is still an arrow. The test
-// counts a try only when its own two writes were no more than 45 ms apart, which a loaded
-// machine may not manage every time.
+// counts a try only when the rest was seen to reach the game no more than 45 ms after the ESC
+// was written, which a loaded machine may not manage every time: the game's wait for the rest
+// starts once it has read the ESC, no sooner.
 TEST(SplitKeys, AnArrowSplitBy40MsIsStillAnArrow) {
     using Clock = std::chrono::steady_clock;
     const time_t clock = goldClock();
@@ -225,7 +229,8 @@ TEST(SplitKeys, AnArrowSplitBy40MsIsStillAnArrow) {
         run.pty().send("\x1b");
         std::this_thread::sleep_until(sent + std::chrono::milliseconds(40));
         run.pty().send("[C");
-        if (Clock::now() - sent > std::chrono::milliseconds(45)) continue;
+        const auto arrived = run.pty().inputArrived();
+        if (!arrived || *arrived - sent > std::chrono::milliseconds(45)) continue;
         ++counted;
         ASSERT_TRUE(run.pty().waitIdle()) << "the split arrow ended the game\n" << run.why();
         EXPECT_EQ(run.screen().codePoint(startCell.x, startCell.y - 1), smileyGlyph) << run.why();

@@ -1,7 +1,7 @@
-// A whole game: the listing, every dot, the gold and its burst, the white text after it, and
-// Escape; in a terminal as tall as the console's screen buffer, and in one a row shorter (the
-// size of most terminal windows), where the console window follows the cursor down for the
-// burst and back up to the status texts.
+// A whole game: the listing, every dot, the gold and its burst, the white text after it, the
+// gold's cell stepped on again, and Escape; in a terminal as tall as the console's screen buffer,
+// and in one a row shorter (the size of most terminal windows), where the console window follows
+// the cursor down for the burst and back up to the status texts.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -69,16 +69,19 @@ TEST_P(WholeGame, ListingEveryDotTheGoldThenEscape) {
     const Progress all{3, true, 800};
     EXPECT_EQ(clearedScreen(all, f.gold, white, rows).differences(run.screen()), "") << run.why();
 
-    // The burst left white set: the player, the listing and the status texts stay white.
-    Cell next{f.gold.x < fieldCols ? f.gold.x + 1 : f.gold.x - 1, f.gold.y};
-    ASSERT_TRUE(
-        step(run, f.gold.x < fieldCols ? keys::right : keys::left, f.gold, next, all, white));
+    // The burst left white set: the player, the listing and the status texts stay white. Off
+    // the gold's cell and back onto it: the gold is taken once, and counts no more.
+    const bool rightIsFree = f.gold.x < fieldCols;
+    Cell next{rightIsFree ? f.gold.x + 1 : f.gold.x - 1, f.gold.y};
+    ASSERT_TRUE(step(run, rightIsFree ? keys::right : keys::left, f.gold, next, all, white));
+    ASSERT_TRUE(step(run, rightIsFree ? keys::left : keys::right, next, f.gold, all, white));
     ASSERT_TRUE(run.press(keys::enter)) << run.why();
-    EXPECT_EQ(listingScreen(f, all, next, white, rows).differences(run.screen()), "") << run.why();
+    EXPECT_EQ(listingScreen(f, all, f.gold, white, rows).differences(run.screen()), "")
+        << run.why();
 
     // Up to the top row, over the listing and into the status texts: the player stays in view.
     SCOPED_TRACE("walking up to row 1");
-    ASSERT_TRUE(walk(run, next, Cell{next.x, 1}, all, all, white));
+    ASSERT_TRUE(walk(run, f.gold, Cell{f.gold.x, 1}, all, all, white));
     const Picture last = Picture::of(run.screen());
 
     ASSERT_TRUE(run.pressEscapeToEnd()) << run.why();

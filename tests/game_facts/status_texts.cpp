@@ -1,10 +1,16 @@
 #include "status_texts.h"
 
+#include "characters.h"
+
+std::string scoreText(int score) { return "Score: " + std::to_string(score); }
+std::string dotsText(int dots) { return "items.numberOfDots = " + std::to_string(dots); }
+std::string goldText(bool gold) { return std::string("Have gold == ") + (gold ? "1" : "0"); }
+
 std::vector<PlacedText> statusTexts(Progress progress) {
     return {
-        {{50, 1}, "Score: " + std::to_string(progress.score)},
-        {{1, 1}, "items.numberOfDots = " + std::to_string(progress.dots)},
-        {{1, 2}, std::string("Have gold == ") + (progress.gold ? "1" : "0")},
+        {{50, 1}, scoreText(progress.score)},
+        {{1, 1}, dotsText(progress.dots)},
+        {{1, 2}, goldText(progress.gold)},
     };
 }
 
@@ -19,6 +25,14 @@ std::vector<PlacedText> listing(const Placements& field) {
         lines.push_back({{1, 5 + 2 * i}, listingLine(i + 1, 'Y', field.dots[i].y)});
     }
     return lines;
+}
+
+std::string printedSetUp() { return "1" + std::string(3, dotCharacter) + goldCharacter; }
+
+std::string printedPass(Progress progress) {
+    std::string pass;
+    for (const PlacedText& t : statusTexts(progress)) pass += t.text + "\n";
+    return pass + (char)playerCharacter + "\n";
 }
 
 bool underStatusText(Cell c) {

@@ -24,12 +24,22 @@ struct PlacedText {
 // The three status texts in the order the game prints them: the score on row 1 from column
 // 50, the dots collected on row 1 from column 1, the gold on row 2 from column 1.
 std::vector<PlacedText> statusTexts(Progress progress);
+// Each of them alone.
+std::string scoreText(int score);
+std::string dotsText(int dots);
+std::string goldText(bool gold);
 // The status texts of a game that has collected nothing.
 const Progress atStart{0, false, 0};
 
 // The Enter listing: "dot N Xpos: x" on row 2N + 2 and "dot N Ypos: y" below it, for N = 1..3.
 std::vector<PlacedText> listing(const Placements& field);
 std::string listingLine(int dot, char axis, int value);
+
+// What the game prints, as an output that is no terminal gets it (no console call takes effect
+// there): the set-up's area marker, dots and gold; and a pass's status texts and player, each
+// with its newline.
+std::string printedSetUp();
+std::string printedPass(Progress progress);
 
 // The field's cells the status texts cover while the score has one digit.
 bool underStatusText(Cell c);

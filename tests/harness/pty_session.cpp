@@ -155,6 +155,24 @@ void PtySession::sendWhenTaken(const std::string& bytes) {
     send(bytes);
 }
 
+std::optional<PtySession::Clock::time_point> PtySession::inputArrived(milliseconds deadline) {
+    if (sentSince_ == 0) return Clock::now();
+    const auto end = Clock::now() + deadline;
+    for (;;) {
+        // What it has read first, then what waits: a byte read in between is counted in
+        // neither, and the next look counts it, where the other order could count it twice.
+        IoCounters now;
+        int pending = 0;
+        if (sentTo_ > 0 && programUnderTest() == sentTo_ && ioCounters(sentTo_, &now) &&
+            ioctl(proc_.slave(), FIONREAD, &pending) == 0 &&
+            now.rchar - readBeforeSend_ + (unsigned long long)pending >= sentSince_)
+            return Clock::now();
+        if (reap() || Clock::now() >= end) return std::nullopt;
+        drain();
+        waitReadable(pictureFd(), 1);
+    }
+}
+
 void PtySession::resize(int cols, int rows) {
     winsize size{};
     size.ws_col = (unsigned short)cols;

@@ -109,6 +109,12 @@ public:
     // Types bytes only once the program has taken everything typed before: they reach it in one
     // piece, however slowly it reads.
     void sendWhenTaken(const std::string& bytes);
+    // Waits until every byte typed since the program last waited for a key has reached it
+    // (queued on the terminal for it to read, or read) and says when that was seen: no sooner
+    // than a program waiting for input could have read the last of them. Nothing when the
+    // deadline passes or the program ends first.
+    std::optional<std::chrono::steady_clock::time_point> inputArrived(
+        milliseconds deadline = patience);
     // The terminal takes a new size: the pty's window size changes (the kernel signals the
     // foreground process group) and so does the emulator's.
     void resize(int cols, int rows);

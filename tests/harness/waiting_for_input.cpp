@@ -1,7 +1,9 @@
 #include "waiting_for_input.h"
 
 #include <dirent.h>
+#include <poll.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 
 #include <sstream>
 #include <string>
@@ -55,12 +57,28 @@ bool asleepForGood(const std::string& taskDir) {
     }
 }
 
+// A thread asleep in poll or ppoll (call) waits for a file to take output: one of the files it
+// polls (an array in its memory, which its parent may read) is asked for room to write.
+bool pollsForRoom(pid_t pid, const Call& call) {
+    if (call.number != SYS_poll && call.number != SYS_ppoll) return false;
+    const unsigned long long count = call.arg[1];
+    if (count == 0 || count > 64) return false;
+    std::vector<pollfd> fds((size_t)count);
+    const size_t size = fds.size() * sizeof(pollfd);
+    iovec here{fds.data(), size};
+    iovec there{reinterpret_cast<void*>(call.arg[0]), size};
+    if (process_vm_readv(pid, &here, 1, &there, 1, 0) != (ssize_t)size) return false;
+    for (const pollfd& f : fds)
+        if (f.events & POLLOUT) return true;
+    return false;
+}
+
 }  // namespace
 
 bool waitsToWrite(pid_t pid) {
     Call call;
     return asleepIn(procPath(pid, "task/" + std::to_string(pid)), &call) &&
-           (call.number == SYS_write || call.number == SYS_writev);
+           (call.number == SYS_write || call.number == SYS_writev || pollsForRoom(pid, call));
 }
 
 // Every thread, not the main one alone: a program may have others (a library's helpers, a

@@ -11,7 +11,8 @@
 bool waitsForInput(pid_t pid);
 
 // Its main thread sleeps in a write that the file takes no more of for now (a terminal that
-// reads none of what it is sent, say). False for a process that has gone.
+// reads none of what it is sent, say), or in a poll for such a file to take more: a program
+// waits there where a write of its left the file no room. False for a process that has gone.
 bool waitsToWrite(pid_t pid);
 
 #endif

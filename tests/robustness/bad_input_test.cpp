@@ -8,14 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "characters.h"
 #include "picture.h"
 #include "runs.h"
 #include "status_texts.h"
 #include "terminal_keys.h"
 
 namespace {
-
-const uint32_t smiley = 0x263A;
 
 // Each is sent alone into a game that waits for a key, and is taken whole or dropped: a byte of
 // it taken as a key would move the player (H, P, K, M), list the dots (13) or end the game (27),
@@ -75,14 +74,15 @@ TEST_P(BadInputAlone, IsNotTakenForTheGamesKeysAndTheNextKeyStillCounts) {
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     const Picture before = Picture::of(run.screen());
-    ASSERT_EQ(before.at(startCell.x - 1, startCell.y - 1).glyph, smiley);
+    ASSERT_EQ(before.at(startCell.x - 1, startCell.y - 1).glyph, smileyGlyph);
     run.send(GetParam().bytes);
     ASSERT_TRUE(run.waitIdle()) << run.why();
     EXPECT_EQ(before.differences(Picture::of(run.screen())), "");
     // And the key after it still counts.
     run.send(keys::right);
     ASSERT_TRUE(run.waitIdle()) << run.why();
-    EXPECT_EQ(run.screen().codePoint(startCell.x, startCell.y - 1), smiley) << run.screen().dump();
+    EXPECT_EQ(run.screen().codePoint(startCell.x, startCell.y - 1), smileyGlyph)
+        << run.screen().dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadInputAlone, ::testing::ValuesIn(badInputs),

@@ -12,9 +12,11 @@
 #include <functional>
 #include <tuple>
 
+#include "characters.h"
 #include "runs.h"
 #include "terminal_keys.h"
 #include "waiting_for_input.h"
+#include "width_question.h"
 
 namespace {
 
@@ -175,12 +177,9 @@ INSTANTIATE_TEST_SUITE_P(States, EveryState,
 
 // A signal while the game waits for the terminal to answer its question at start (how wide it
 // draws ambiguous-width characters) ends it with the line the question printed on blank again.
-// The wait lasts 150 ms, and the signal is sent as soon as the question reaches the terminal;
-// a run where the game has stopped waiting by itself first (it has drawn its field) is run
-// again.
-const std::string widthQuestion = "\x1b[6n";
-const uint32_t shade = 0x2593;  // the glyph the question prints
-
+// The wait is short (widthAnswerWait), and the signal is sent as soon as the question reaches
+// the terminal; a run where the game has stopped waiting by itself first (it has drawn its
+// field) is run again.
 class AskingTheWidth : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(AskingTheWidth, ASignalLeavesTheLineClean) {
@@ -200,7 +199,7 @@ TEST_P(AskingTheWidth, ASignalLeavesTheLineClean) {
         if (run.transcript().find("Have gold") != std::string::npos) continue;
         EXPECT_EQ(run.describeStatus(), "exit " + std::to_string(128 + signalNumber));
         EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
-        EXPECT_NE(run.screen().codePoint(0, 0), shade) << run.why();
+        EXPECT_NE(run.screen().codePoint(0, 0), shadeGlyph) << run.why();
         EXPECT_TRUE(run.screen().cursorVisible());
         EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "default/default");
         return;

@@ -15,11 +15,7 @@ namespace {
 
 // All the game prints up to its first key wait, its console calls of no effect on a file: the
 // area marker, the items, the status texts and the player.
-std::string printedFirst() {
-    std::string s = "1***=";
-    for (const PlacedText& t : statusTexts(atStart)) s += t.text + "\n";
-    return s + "\x01\n";
-}
+std::string printedFirst() { return printedSetUp() + printedPass(atStart); }
 
 struct HangUpCase {
     const char* name;

@@ -2,7 +2,9 @@
 // redirected, printed text passes through untouched, and the keys still come from the
 // terminal. With no terminal at all the program says so and ends at once.
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 
 #include <chrono>
 
+#include "characters.h"
 #include "placements.h"
 #include "runs.h"
 #include "status_texts.h"
@@ -20,13 +23,11 @@ namespace {
 
 // What the game prints for Right, Enter, Escape, when no console call has any effect.
 std::string printedFor(const Placements& p) {
-    std::string pass;
-    for (const PlacedText& t : statusTexts(atStart)) pass += t.text + "\n";
-    pass += "\x01\n";
+    const std::string pass = printedPass(atStart);
     std::string shownListing = "\n\n\n";
     for (const PlacedText& line : listing(p)) shownListing += line.text + "\n";
     // The arrow is two reads, its prefix a pass of its own.
-    return "1***=" + pass + pass + " " + pass + shownListing + pass;
+    return printedSetUp() + pass + pass + " " + pass + shownListing + pass;
 }
 
 struct Redirected {
@@ -63,11 +64,14 @@ INSTANTIATE_TEST_SUITE_P(Outputs, OutputRedirected,
                          nameOf);
 
 // A pipe's reader that goes away ends the game as it ends any writer, with the pipe signal;
-// the terminal it read its keys from is given back first.
+// the terminal it read its keys from is given back first. Whoever ignored the pipe signal when
+// starting the game keeps it ignored to the end: the last flush then fails, and the game ends
+// as it would, with status 0.
 struct ReaderGone {
     const char* name;
     const char* what;
     std::string keys;
+    bool pipeSignalIgnored = false;
 };
 
 void PrintTo(const ReaderGone& r, std::ostream* os) { *os << r.what; }
@@ -75,15 +79,18 @@ void PrintTo(const ReaderGone& r, std::ostream* os) { *os << r.what; }
 class PipeWithNoReader : public ::testing::TestWithParam<ReaderGone> {};
 
 TEST_P(PipeWithNoReader, EndsTheGameWithTheTerminalGivenBack) {
+    const ReaderGone& c = GetParam();
     Launch l = gameLaunch(quietClock());
     l.output = Output::pipe;
+    if (c.pipeSignalIgnored) l.ignored = {SIGPIPE};
     PtySession run(l);
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     run.closePipe();
-    run.send(GetParam().keys);
+    run.send(c.keys);
     ASSERT_TRUE(run.waitExit()) << run.why();
-    EXPECT_EQ(run.describeStatus(), "signal " + std::to_string(SIGPIPE));
+    EXPECT_EQ(run.describeStatus(),
+              c.pipeSignalIgnored ? "exit 0" : "signal " + std::to_string(SIGPIPE));
     EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
 }
 
@@ -97,18 +104,17 @@ std::string manyMoves() {
 INSTANTIATE_TEST_SUITE_P(
     Moments, PipeWithNoReader,
     ::testing::Values(ReaderGone{"WhilePlaying", "while playing", manyMoves()},
-                      ReaderGone{"AtTheLastFlush", "at the last flush, after Escape",
-                                 keys::escape}),
+                      ReaderGone{"AtTheLastFlush", "at the last flush, after Escape", keys::escape},
+                      ReaderGone{"AtTheLastFlushWithThePipeSignalIgnored",
+                                 "at the last flush, the pipe signal ignored", keys::escape, true}),
     [](const ::testing::TestParamInfo<ReaderGone>& info) { return std::string(info.param.name); });
 
 // A pipe's reader that stops reading holds nothing up: the game plays on, Escape ends it at
 // once with the terminal's modes back, and what it printed reaches the reader once it reads
 // again, all of it. (A signal then: every_state_test.cpp.)
 std::string printedForMoves(const std::string& moves) {
-    std::string pass;
-    for (const PlacedText& t : statusTexts(atStart)) pass += t.text + "\n";
-    pass += "\x01\n";
-    std::string printed = "1***=" + pass;
+    const std::string pass = printedPass(atStart);
+    std::string printed = printedSetUp() + pass;
     for (size_t i = 0; i < moves.size(); ++i) printed += " " + pass;
     return printed;
 }
@@ -163,8 +169,18 @@ INSTANTIATE_TEST_SUITE_P(Readers, StalledReader,
                              return std::string(info.param.name);
                          });
 
+// How a process has a descriptor open: O_RDONLY, O_WRONLY or O_RDWR, from the flags its fdinfo
+// gives in octal; -1 when they cannot be read.
+int accessMode(pid_t pid, int fd) {
+    const std::string info = readFile(procPath(pid, "fdinfo/" + std::to_string(fd)));
+    const size_t at = info.find("flags:");
+    if (at == std::string::npos) return -1;
+    return (int)(strtoul(info.c_str() + at + 6, nullptr, 8) & O_ACCMODE);
+}
+
 // Standard streams closed when the game starts are /dev/null while it plays, so that no file
-// of its own takes one of their numbers. A closed standard output is output to /dev/null:
+// of its own takes one of their numbers, each open the way its name says: input to read,
+// output and errors to write. A closed standard output is output to /dev/null:
 // nothing is drawn, the keys are still read, Escape ends the game with status 0 and the
 // terminal is as it was.
 struct ClosedStreams {
@@ -190,9 +206,12 @@ TEST_P(StreamsClosed, AreDevNullAndAClosedOutputDrawsNothing) {
         ssize_t n = readlink(procPath(run.pid(), "fd/" + std::to_string(fd)).c_str(), target,
                              sizeof target - 1);
         EXPECT_EQ(std::string(target, n > 0 ? (size_t)n : 0), "/dev/null") << "descriptor " << fd;
+        const int mode = accessMode(run.pid(), fd);
+        EXPECT_TRUE(mode == O_RDWR || mode == (fd == STDIN_FILENO ? O_RDONLY : O_WRONLY))
+            << "descriptor " << fd << " open with access mode " << mode;
     }
     if (c.drawn) {
-        EXPECT_EQ(run.screen().text(0, 1, 14), "Have gold == 0") << run.why();
+        EXPECT_EQ(run.screen().text(0, 1, 14), goldText(false)) << run.why();
     } else {
         EXPECT_EQ(run.transcript(), "") << "drawn on the terminal";
     }
@@ -258,11 +277,12 @@ TEST_P(KeysAndPicture, TheKeysComeFromTheControllingTerminalThePictureGoesToStan
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     const Cell rightOfStart{startCell.x + 1, startCell.y};
-    EXPECT_EQ(run.screen().text(0, 1), "Have gold == 0") << run.why();
-    EXPECT_EQ(run.screen().codePoint(startCell.x - 1, startCell.y - 1), 0x263Au) << run.why();
+    EXPECT_EQ(run.screen().text(0, 1), goldText(false)) << run.why();
+    EXPECT_EQ(run.screen().codePoint(startCell.x - 1, startCell.y - 1), smileyGlyph) << run.why();
     run.send(keys::right);
     ASSERT_TRUE(run.waitIdle()) << run.why();
-    EXPECT_EQ(run.screen().codePoint(rightOfStart.x - 1, rightOfStart.y - 1), 0x263Au) << run.why();
+    EXPECT_EQ(run.screen().codePoint(rightOfStart.x - 1, rightOfStart.y - 1), smileyGlyph)
+        << run.why();
     run.send(keys::escape);
     ASSERT_TRUE(run.waitExit()) << run.why();
     EXPECT_EQ(run.describeStatus(), "exit 0");

@@ -10,16 +10,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "environment.h"
-#include "game_launch.h"
-#include "pty_session.h"
+#include "runs.h"
+#include "status_texts.h"
 #include "terminal_keys.h"
 
 namespace {
 
-Launch refusingLaunch(const std::string& refused) {
-    Launch l = gameLaunch();
-    l.env.push_back(appendedTo("LD_PRELOAD", REFUSING_TERMINAL));
+// The game with the refusing library preloaded; its clock frozen at frozenAt where a test
+// plays a field, the refusing library then preloaded beside the frozen clock's.
+Launch refusingLaunch(const std::string& refused, std::optional<time_t> frozenAt = std::nullopt) {
+    Launch l = gameLaunch(frozenAt);
+    auto preload = std::find_if(l.env.begin(), l.env.end(), [](const std::string& e) {
+        return e.rfind("LD_PRELOAD=", 0) == 0;
+    });
+    if (preload != l.env.end())
+        *preload += std::string(":") + REFUSING_TERMINAL;
+    else
+        l.env.push_back(appendedTo("LD_PRELOAD", REFUSING_TERMINAL));
     // A sanitizer build wants its runtime loaded first; the preloaded library is.
     l.env.push_back(appendedTo("ASAN_OPTIONS", "verify_asan_link_order=0"));
     l.env.push_back("REFUSE=" + refused);
@@ -89,7 +99,8 @@ TEST(RefusedRealTimeHandler, IsPassedOver) {
 // mode stays on it (an arrow moves at once, Enter comes as 13 and lists the dots), with no
 // output processing, and its modes come back at the end.
 TEST(WrongSession, TheSameTerminalIsStillRecognised) {
-    PtySession run(refusingLaunch("tcgetsid"));
+    // A field where the move collects nothing: the listing comes at once.
+    PtySession run(refusingLaunch("tcgetsid", quietClock()));
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     termios playing = run.keyModesNow();
@@ -98,7 +109,9 @@ TEST(WrongSession, TheSameTerminalIsStillRecognised) {
     EXPECT_EQ(playing.c_oflag & OPOST, 0u) << "output processing while playing";
     run.send(keys::right + keys::enter);
     ASSERT_TRUE(run.waitIdle()) << run.why();
-    EXPECT_EQ(run.screen().text(0, 3, 12), "dot 1 Xpos: ") << run.why();
+    const PlacedText firstLine = listing(placementsAt(quietClock()))[0];
+    EXPECT_EQ(run.screen().text(firstLine.at.x - 1, firstLine.at.y - 1), firstLine.text)
+        << run.why();
     run.send(keys::escape);
     ASSERT_TRUE(run.waitExit()) << run.why();
     EXPECT_EQ(run.describeStatus(), "exit 0");

@@ -3,15 +3,16 @@
 // with the terminal, never shrinks below 80 x 25 and loses nothing.
 #include <gtest/gtest.h>
 
+#include "burst.h"
+#include "characters.h"
 #include "frozen_clock.h"
 #include "picture.h"
 #include "placements.h"
 #include "runs.h"
+#include "status_texts.h"
 #include "terminal_keys.h"
 
 namespace {
-
-const uint32_t shade = 0x2593;  // character 178, the gold's burst
 
 // Each resize comes while the game waits for a key, and the terminal has lost its picture (as
 // many do when they change size): only a repaint from the buffer brings it back.
@@ -44,8 +45,8 @@ TEST(Resize, RepaintsTheBufferWhileTheGameWaits) {
     }
 }
 
-// The gold's burst writes 3200 shade characters from the top-left corner on, going on in the
-// next row at the buffer's right edge: in a buffer grown to 100 x 30 its rows are 100 wide.
+// The gold's burst writes its shades from the top-left corner on, going on in the next row at
+// the buffer's right edge: in a buffer grown to 100 x 30 its rows are 100 wide.
 TEST(Resize, TheBufferGrowsWithTheTerminal) {
     const Cell rightOfStart{startCell.x + 1, startCell.y};
     auto clock = findClock(
@@ -64,21 +65,21 @@ TEST(Resize, TheBufferGrowsWithTheTerminal) {
     run.send(keys::right);
     ASSERT_TRUE(run.waitIdle()) << run.why();
 
-    // 3200 shades are 32 rows of 100; the buffer's 30 rows scroll up three times for them and
-    // the cursor's return after the last one, and once more for the message's newline. So the
-    // screen shows rows 5 to 32 of the burst, the message, and the cursor on the bottom row.
+    // The screen shows the burst as a buffer of 100 x 30 holds it, and the cursor on the bottom
+    // row, where the prompt's newline took it.
+    const BurstOnScreen burst(100, 30);
     const VtermScreen& s = run.screen();
-    EXPECT_EQ(s.text(0, 28), "Congrats, Press any key") << s.dump();
+    EXPECT_EQ(s.text(burst.promptAt().x - 1, burst.promptAt().y - 1), burstPrompt) << s.dump();
     EXPECT_EQ(s.cursorX(), 0);
     EXPECT_EQ(s.cursorY(), 29);
     int wrong = 0;
-    for (int y = 0; y < 28; ++y)
+    for (int y = 0; y < burst.shadeRows(); ++y)
         for (int x = 0; x < 100; ++x) {
-            int index = (y + 4) * 100 + x;
-            if ((s.codePoint(x, y) != shade || s.foreground(x, y) != index % 16) && wrong++ < 5)
+            int colour = burst.shadeColour(Cell{x + 1, y + 1});
+            if ((s.codePoint(x, y) != shadeGlyph || s.foreground(x, y) != colour) && wrong++ < 5)
                 ADD_FAILURE() << "cell (" << x << "," << y << "): U+" << std::hex
                               << s.codePoint(x, y) << std::dec << " in colour "
-                              << s.foreground(x, y) << ", not shade " << index % 16;
+                              << s.foreground(x, y) << ", not shade " << colour;
         }
     EXPECT_EQ(wrong, 0);
 }
@@ -134,10 +135,10 @@ TEST(Resize, ASmallTerminalPlaysTheSameGame) {
     large.send(downTo20);
     ASSERT_TRUE(large.waitIdle()) << large.why();
     const Picture largeLast = Picture::of(large.screen());
-    ASSERT_EQ(large.screen().text(0, 0, 22), "items.numberOfDots = 1");
-    ASSERT_EQ(large.screen().text(49, 0), "Score: 100");
+    ASSERT_EQ(large.screen().text(0, 0, 22), dotsText(1));
+    ASSERT_EQ(large.screen().text(49, 0), scoreText(100));
     // The player on row 20, the cursor below it on row 21.
-    ASSERT_EQ(largeLast.at(4, 19).glyph, 0x263Au);
+    ASSERT_EQ(largeLast.at(4, 19).glyph, smileyGlyph);
     ASSERT_EQ(largeLast.cursorY(), 20);
 
     Launch smallTerminal = gameLaunch(*clock);

@@ -3,6 +3,7 @@
 #include "frozen_clock.h"
 #include "placements.h"
 #include "proc_files.h"
+#include "status_texts.h"
 #include "waiting_for_input.h"
 
 time_t quietClock() {
@@ -47,7 +48,7 @@ bool isStoppedOrWaiting(pid_t pid) { return isStopped(pid) || waitsForInput(pid)
 
 ::testing::AssertionResult jobPlaying(PtySession& run, pid_t* game) {
     if (!run.start()) return ::testing::AssertionFailure() << run.error();
-    if (!run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "Have gold == 0"; }) ||
+    if (!run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == goldText(false); }) ||
         !run.waitIdle())
         return ::testing::AssertionFailure() << run.why();
     *game = run.programUnderTest();

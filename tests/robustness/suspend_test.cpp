@@ -8,6 +8,7 @@
 
 #include "picture.h"
 #include "runs.h"
+#include "status_texts.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void fgBringsTheGameBack(PtySession& run, const Picture& picture, const termios&
     EXPECT_EQ(modesDifference(raw, run.keyModesNow()), "") << "raw mode not back";
     const std::string& t = run.transcript();
     ASSERT_NE(t.rfind(continuedNotice), std::string::npos);
-    EXPECT_EQ(occurrences(t.substr(t.rfind(continuedNotice)), "Have gold == 0"), 1);
+    EXPECT_EQ(occurrences(t.substr(t.rfind(continuedNotice)), goldText(false)), 1);
 }
 
 // Escape ends it, the terminal as it was.
@@ -175,7 +176,7 @@ TEST(InTheBackground, TheGameWaitsForTheTerminalThenPlaysOnFg) {
     })) << run.why();
     EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
     run.send("fg\r", false);
-    ASSERT_TRUE(run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == "Have gold == 0"; }))
+    ASSERT_TRUE(run.waitFor([](const VtermScreen& s) { return s.text(0, 1) == goldText(false); }))
         << run.why();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     run.send("\x1b");

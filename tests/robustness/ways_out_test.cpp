@@ -16,7 +16,6 @@
 #include "runs.h"
 #include "terminal_keys.h"
 #include "waiting_for_input.h"
-#include "walks.h"
 
 namespace {
 
@@ -107,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(Ways, WayOutOfTheGame, ::testing::ValuesIn(waysOut),
 // back, whether the game waits for a key or is in the middle of a frame the terminal does not
 // take. The hand-back cannot reach such a terminal then: it reaches it once it takes output
 // again, before whatever the shell writes next, so that the shell's text is in the terminal's
-// own colours with the cursor shown.
+// own colours with the cursor shown. It is tried for a moment only, so that the shell's prompt
+// comes back at once: well within a second, however busy the machine, where a hand-back tried
+// for seconds would keep the player waiting that long.
+const milliseconds promptBackWithin{1000};
+
 struct Stalled {
     const char* name;
     bool midFrame;      // an arrow typed first, whose frame the terminal does not take
@@ -143,6 +146,8 @@ TEST_P(OutputStopped, TheSignalStillEndsTheGameWithTheModesBack) {
     EXPECT_TRUE(WIFSIGNALED(run.waitStatus()) && WTERMSIG(run.waitStatus()) == c.diesOf)
         << run.describeStatus() << ", not " << strsignal(c.diesOf);
     EXPECT_EQ(modesDifference(run.keyModesBefore(), run.keyModesNow()), "");
+    EXPECT_LT(endedAfter, promptBackWithin)
+        << "the game ended " << endedAfter.count() << " ms after the signal";
     EXPECT_TRUE(run.waitForEvenAfterExit([](const VtermScreen& s) { return s.cursorVisible(); }))
         << run.why();
     EXPECT_EQ(coloursOfTextFromNowOn(run.screen()), "default/default");
@@ -160,26 +165,41 @@ INSTANTIATE_TEST_SUITE_P(
                       Stalled{"SigsegvMidFrame", true, nullptr, SIGSEGV, SIGSEGV}),
     [](const ::testing::TestParamInfo<Stalled>& info) { return std::string(info.param.name); });
 
-// A terminal that reads none of a frame larger than it holds (the gold's burst) leaves the game
-// asleep in the write itself: the signal cuts it short and ends the game. What the terminal
-// holds back of the frame is thrown away, so that the hand-back is the last it gets.
+// A terminal that reads none of what it is sent, once it holds no more, leaves the game asleep
+// in a write (or waiting for room to write): the signal cuts it short and ends the game. What
+// the terminal holds back of a frame is thrown away, so that the hand-back is the last it gets.
+// A pseudo-terminal holds some 12 to 20 KiB, as the kernel's timing has it: the player is moved
+// right and left (some 15 bytes a frame), one key at a time so that each is a frame of its own
+// (keys typed together make one frame of them all), until the terminal takes no more. Each move
+// has a deadline of its own: on a busy machine, with the sanitizers, the moves together can take
+// longer than any one wait should.
+const int mostMoves = 10000;
+
 TEST(WaysOut, ASignalEndsAWriteTheTerminalDoesNotRead) {
-    const auto clock = findClock(
-        [](const Placements& f) {
-            return allApart(f) && walkIsClear(f, startCell, f.gold, {f.gold});
-        },
-        searchFrom, searchSpan);
-    ASSERT_TRUE(clock);
-    PtySession run(gameLaunch(*clock));
+    PtySession run(gameLaunch(quietClock()));
     ASSERT_TRUE(run.start()) << run.error();
     ASSERT_TRUE(run.waitIdle()) << run.why();
     spoilCursorAndColours(run.screen());
     // Not read from here on, until the game has ended.
-    run.send(walkBytes(startCell, placementsAt(*clock).gold));
-    const auto deadline = PtySession::Clock::now() + patience;
-    while (!waitsToWrite(run.pid()) && PtySession::Clock::now() < deadline) usleep(1000);
-    ASSERT_TRUE(waitsToWrite(run.pid())) << "the game did not wait in a write";
+    int moves = 0;
+    IoCounters io;
+    while (!waitsToWrite(run.pid()) && moves < mostMoves) {
+        ASSERT_TRUE(run.io(&io)) << run.why();
+        const unsigned long long readBefore = io.rchar;
+        run.send(moves++ % 2 == 0 ? "M" : "K");
+        // Taken, and its frame written or waiting to be: the game asleep again.
+        const auto moveDeadline = PtySession::Clock::now() + patience;
+        while (!waitsToWrite(run.pid()) &&
+               !(run.io(&io) && io.rchar > readBefore && waitsForInput(run.pid()))) {
+            ASSERT_LT(PtySession::Clock::now(), moveDeadline)
+                << "move " << moves << " was neither taken nor held up in a write";
+            usleep(200);
+        }
+    }
+    ASSERT_TRUE(waitsToWrite(run.pid()))
+        << "the game did not wait to write after " << moves << " moves";
     kill(run.pid(), SIGTERM);
+    const auto deadline = PtySession::Clock::now() + patience;
     // Ended (a zombie, not yet reaped) with nothing of its output read yet.
     auto ended = [&] {
         std::vector<std::string> stat = statFields(procPath(run.pid(), "stat"));

@@ -38,9 +38,15 @@ fail() {
     exit 1
 }
 
-# What the pane shows now, into $work/screen; the last one stays there once the pane has gone.
+# What the pane shows now, into $work/screen, and its cursor's row, into $work/cursor_row; the
+# last ones stay there once the pane has gone. One picture, the cursor asked for first: the
+# game may write between two requests, and a screen taken before the cursor could miss the last
+# of a frame the cursor shows ended.
 capture() {
-    tmux_ capture-pane -p -t smoke >"$work/screen.new" 2>/dev/null && mv "$work/screen.new" "$work/screen"
+    tmux_ display-message -p -t smoke '#{cursor_y}' \; capture-pane -p -t smoke \
+        >"$work/capture" 2>/dev/null || return 1
+    head -n 1 "$work/capture" >"$work/cursor_row"
+    tail -n +2 "$work/capture" >"$work/screen"
 }
 
 # wait_for SECONDS WHAT TEST...: runs TEST every 50 ms until it succeeds, for at most SECONDS.
@@ -54,7 +60,7 @@ wait_for() {
     done
 }
 
-# screen_shows TEXT...: the pane shows every TEXT.
+# screen_shows [TEXT...]: the game still runs and the pane shows every TEXT.
 screen_shows() {
     [ ! -f "$work/status" ] || fail "the game ended (status $(cat "$work/status")) before its first screen"
     capture || return 1
@@ -68,22 +74,28 @@ tmux_ new-session -d -s smoke -x 80 -y 25 \
     sh -c '"$@"; echo $? >"$0.new"; mv "$0.new" "$0"' "$work/status" "$program" "$@" \; \
     set-option -t smoke status off >/dev/null
 
-# row N: the Nth line of the last capture.
+# row N: the Nth line of the last capture; cursor_row: its cursor's row, from 0.
 row() { sed -n "$1p" "$work/screen"; }
-cursor_row() { tmux_ display-message -p -t smoke '#{cursor_y}'; }
+cursor_row() { cat "$work/cursor_row"; }
 # The player starts on row 10, the cursor on the row below it; a move down takes the player off
-# that row and the cursor a row lower (unless it found the gold, which sets off the burst: it
-# waits for a key). Under Wine the player is a byte no terminal shows: there the cursor tells.
+# that row and the cursor a row lower, unless it found the gold: the burst then covers the whole
+# screen, status texts and all, and waits for a key, after which the screen is drawn anew.
+# Under Wine the player is a byte no terminal shows: there the cursor tells.
 player_moved() {
-    screen_shows "Score:" || return 1
+    screen_shows || return 1
     if grep -qF "Congrats, Press any key" "$work/screen"; then
         tmux_ send-keys -t smoke Space
         return 1
     fi
+    grep -qF "Score:" "$work/screen" || return 1
     [ "$(row 10)" != "$start_row" ] || [ "$(cursor_row)" != "$start_cursor_row" ]
 }
 
-wait_for "${SMOKE_START_SECONDS:-20}" "first screen" screen_shows "items.numberOfDots = 0" "Have gold == 0" "Score: 0"
+# The first screen whole: its frame ends with the cursor below the player.
+first_screen() {
+    screen_shows "items.numberOfDots = 0" "Have gold == 0" "Score: 0" && [ "$(cursor_row)" = 10 ]
+}
+wait_for "${SMOKE_START_SECONDS:-20}" "first screen" first_screen
 # Keys are typed once the terminal is out of line mode, where the game reads them one by one:
 # typed earlier, a terminal in line mode would echo them and hold them back.
 pane_tty=$(tmux_ display-message -p -t smoke '#{pane_tty}')

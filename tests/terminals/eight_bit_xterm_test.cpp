@@ -4,6 +4,7 @@
 // the erase leaves standing, 0x98 (SOS) swallows what follows it.
 #include <gtest/gtest.h>
 
+#include "burst.h"
 #include "game_launch.h"
 #include "gold_walk.h"
 #include "walks.h"
@@ -27,12 +28,14 @@ TEST(EightBitXterm, TheClearAfterTheBurstLeavesNothingOfIt) {
     Image burst;
     ASSERT_TRUE(game.screenshot(&burst, "burst")) << game.why();
     // Every shade of a colour other than black has something drawn in its cell.
+    const BurstOnScreen shades;
     int blank = 0;
-    for (int y = 1; y <= 23; ++y)
+    for (int y = 1; y <= shades.shadeRows(); ++y)
         for (int x = 1; x <= 80; ++x)
-            if ((x - 1) % 16 != 0) blank += burst.countOther(grid.cell(Cell{x, y}), black) == 0;
+            if (shades.shadeColour(Cell{x, y}) > 0)
+                blank += burst.countOther(grid.cell(Cell{x, y}), black) == 0;
     EXPECT_EQ(blank, 0) << "shades not drawn: " << keepScreenshot(burst, "burst");
-    EXPECT_EQ(textStandsOut(burst, grid, Cell{1, 24}, 23), "")
+    EXPECT_EQ(textStandsOut(burst, grid, shades.promptAt(), (int)burstPrompt.size()), "")
         << "the prompt: " << keepScreenshot(burst, "burst");
 
     ASSERT_TRUE(game.press("x")) << game.why();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "burst.h"
 #include "frozen_clock.h"
 #include "game_launch.h"
 #include "gold_walk.h"
@@ -108,29 +109,31 @@ TEST_P(PaneOf80By24, WalkOntoTheGoldThenTheClearShowsTheStatusRowAndThePlayer) {
         << pane.lastText();
 
     ASSERT_TRUE(pane.sendKeys(tmuxKeyNames(startCell, f.gold))) << pane.error();
-    const std::string prompt = "Congrats, Press any key";
-    // The console window has followed the cursor down: the prompt on the pane's last row but one.
+    // The console window has followed the cursor down: the buffer's last rows in the pane.
+    const BurstOnScreen burst;
+    const int above = 25 - rows;  // the buffer's rows above the console window
+    const int promptRow = burst.promptAt().y - 1 - above;
     ASSERT_TRUE(pane.waitForText([&](const std::string& t) {
         std::vector<std::string> r = rowsOf(t);
-        return r.size() == (size_t)rows && r[rows - 2].compare(0, prompt.size(), prompt) == 0;
+        return r.size() == (size_t)rows &&
+               r[promptRow].compare(0, burstPrompt.size(), burstPrompt) == 0;
     })) << pane.error()
         << "\n"
         << pane.lastText();
-    PaneCapture burst;
-    ASSERT_TRUE(pane.capture(&burst)) << pane.error();
-    ASSERT_EQ(burst.rows.size(), (size_t)rows);
+    PaneCapture atPrompt;
+    ASSERT_TRUE(pane.capture(&atPrompt)) << pane.error();
+    ASSERT_EQ(atPrompt.rows.size(), (size_t)rows);
     for (int x = 0; x < cols; ++x) {
-        // Colours 0 to 15 along every row: 80 is a whole number of sixteens.
-        const int colour = x % 16;
-        const PaneCell& c = burst.at(x, 0);
+        const int colour = burst.shadeColour(Cell{x + 1, 1 + above});
+        const PaneCell& c = atPrompt.at(x, 0);
         EXPECT_EQ(c.glyph, "\u2593") << "column " << x + 1;
         EXPECT_EQ(c.fg, kind.eightColours ? colour & 7 : colour) << "column " << x + 1;
         EXPECT_EQ(c.bold, kind.eightColours && colour >= 8) << "column " << x + 1;
     }
     // The prompt in white: bold light grey on 8 colours.
-    EXPECT_EQ(burst.at(0, rows - 2).fg, kind.eightColours ? 7 : 15);
-    EXPECT_EQ(burst.at(0, rows - 2).bold, kind.eightColours);
-    expectConsoleColours(burst, kind, "at the burst's prompt");
+    EXPECT_EQ(atPrompt.at(0, promptRow).fg, kind.eightColours ? 7 : burstPromptColour);
+    EXPECT_EQ(atPrompt.at(0, promptRow).bold, kind.eightColours);
+    expectConsoleColours(atPrompt, kind, "at the burst's prompt");
 
     ASSERT_TRUE(pane.sendKeys({"x"})) << pane.error();
     const std::vector<std::string> cleared = clearedRows(f.gold);

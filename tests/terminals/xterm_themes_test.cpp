@@ -4,6 +4,7 @@
 // can be read.
 #include <gtest/gtest.h>
 
+#include "burst.h"
 #include "game_launch.h"
 #include "gold_walk.h"
 #include "walks.h"
@@ -22,11 +23,6 @@ const Theme themes[] = {
     {"DefaultLight", {}},
     {"Dark", {"-bg", "black", "-fg", "grey"}},
 };
-
-// The burst's shades fill rows 1 to 23 of an 80 x 25 screen, colour 0 to 15 along each row;
-// 80 is a whole number of sixteens, so each colour keeps to its own columns.
-const Cell promptAt{1, 24};
-const int promptLength = 23;  // "Congrats, Press any key"
 
 bool lightGrey(Rgb c) {
     auto near = [](int a, int b) { return a - b <= 16 && b - a <= 16; };
@@ -50,7 +46,7 @@ TEST_P(XtermTheme, ShowsTheConsoleColoursAndThePromptAfterTheBurst) {
     ASSERT_TRUE(game.press(walkBytes(startCell, f.gold))) << game.why();
     Image burst;
     ASSERT_TRUE(game.screenshot(&burst, "burst")) << game.why();
-    EXPECT_EQ(textStandsOut(burst, grid, promptAt, promptLength), "")
+    EXPECT_EQ(textStandsOut(burst, grid, BurstOnScreen().promptAt(), (int)burstPrompt.size()), "")
         << "the prompt: " << keepScreenshot(burst, "burst");
     Rgb shades[16];
     for (int colour = 0; colour < 16; ++colour)

@@ -247,8 +247,11 @@ INSTANTIATE_TEST_SUITE_P(Dropped, KeyDecoderCase, testing::ValuesIn(droppedSeque
 // A terminal's strings are one input each, whatever they hold, and give no key; the key after
 // one is its own. The first five are what terminals send: a colour, their name and version, a
 // graphics acknowledgement, a title with a carriage return in it, and ESC inside a string.
-// The longest string's text, one byte short of the longest, for its BEL.
-const std::string longestText(console_host::longestTerminalString - 1, 'M');
+// The longest string taken whole is 4096 bytes after its start, its end included (written out
+// here, not taken from the decoder: a shorter limit would drop what terminals may send); its
+// text is one byte short of that, for its BEL. Each string is counted on its own, so strings
+// in a row may total more.
+const std::string longestText(4095, 'M');
 const Case strings[] = {
     {"OscColourEndedBySt", "\033]10;rgb:MMMM/HHHH/PPPP\033\\x", false, {'x'}},
     {"DcsVersionEndedBySt", "\033P>|XTerm(MPH)\033\\x", false, {'x'}},
@@ -263,6 +266,10 @@ const Case strings[] = {
     {"StringsInARow", "\033]1;a\x07\033]2;b\033\\\033Pc\033\\x", false, {'x'}},
     {"AsLongAsTheLongestTaken", "\033]" + longestText + "\x07x", false, {'x'}},
     {"LongerThanTheLongestDropped", "\033]" + longestText + "M\rx", false, {13, 'x'}},
+    {"TheLongestThenAnother", "\033]" + longestText + "\x07\033Pab\033\\x", false, {'x'}},
+    // Only ESC before it makes a backslash the string's end.
+    {"BackslashAloneEndsNoString", "\033]0;a\\b\x07x", false, {'x'}},
+    {"BackslashOneByteAfterEscapeEndsNoString", "\033Pa\033b\\c\033\\x", false, {'x'}},
     {"NeverEnded", "\033]0;no end", true, {}},
     {"NeverEndedButForItsEscape", "\033Pabc\033", true, {}},
 };

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-using console_host::Cell;
+#include "burst.h"
+#include "characters.h"
+
 using console_host::Rect;
 using console_host::ScreenBuffer;
 
@@ -70,7 +72,7 @@ TEST_P(Fill, RunsOnAcrossRowsAndStopsAtTheEnd) {
         EXPECT_EQ(ok, c.accepted);
         EXPECT_EQ(written, c.written);
         for (int i = 0; i < c.width * c.height; ++i) {
-            const Cell& cell = b.at(i % c.width, i / c.width);
+            const auto& cell = b.at(i % c.width, i / c.width);
             bool filled = i >= c.firstCell && i < c.firstCell + (int)c.written;
             EXPECT_EQ(cell.ch, characters && filled ? '#' : ' ') << "cell " << i;
             EXPECT_EQ(cell.attr, !characters && filled ? 0x1E : 7) << "cell " << i;
@@ -179,20 +181,35 @@ TEST(ScreenBuffer, TextTakesCurrentAttributeAndScrolledRowsTakeItToo) {
     EXPECT_EQ(b.at(40, 24).attr, 0x1E);
 }
 
-// The gold burst: 3200 shade characters from the top-left corner on an 80 x 25 buffer fill
-// 40 rows, so the buffer scrolls and the last cursor stands on a fresh bottom row.
+// The gold's burst, printed from the top-left corner on as the game prints it (its shades one
+// colour on from the one before, then its prompt and newline), fills many more rows than the
+// 80 x 25 buffer has: the buffer scrolls, keeps the burst's last rows as the game's tests know
+// them, and the cursor stands on a fresh bottom row.
 TEST(ScreenBuffer, LongOutputScrollsAndKeepsTheLastRows) {
     ScreenBuffer b(80, 25);
-    for (int i = 0; i < 3200; ++i) {
-        b.setAttribute((uint16_t)(i % 16));
-        char shade = (char)178;
+    for (int i = 0; i < burstShades; ++i) {
+        b.setAttribute((uint16_t)(i % burstColours));
+        const char shade = (char)shadeCharacter;
         b.write(&shade, 1);
     }
+    const std::string prompt = burstPrompt + "\n";
+    b.write(prompt.data(), prompt.size());
     EXPECT_EQ(b.cursor().x, 0);
     EXPECT_EQ(b.cursor().y, 24);
-    EXPECT_EQ(countChars(b, 178), 24 * 80);
-    EXPECT_EQ(b.at(0, 0).attr, 0) << "every row starts the colour cycle afresh (80 = 5 x 16)";
-    EXPECT_EQ(b.at(79, 23).attr, 15);
+    const BurstOnScreen burst(80, 25);
+    int wrong = 0;
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            const BurstOnScreen::Left want = burst.at(Cell{x, y});
+            const auto& cell = b.at(x - 1, y - 1);
+            // A blank's colour cannot be seen.
+            if ((cell.ch != want.character || (want.colour >= 0 && cell.attr != want.colour)) &&
+                wrong++ < 5)
+                ADD_FAILURE() << "cell (" << x << "," << y << "): " << (int)cell.ch << " in "
+                              << cell.attr << ", not " << (int)want.character << " in "
+                              << want.colour;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 // What a frame may pass over: after each way the buffer has of changing, the rows marked as
@@ -225,7 +242,7 @@ uint32_t written;
 const MarkCase markCases[] = {
     {"OneCell",
      [](ScreenBuffer& b) {
-         b.setCell(3, 4, Cell{'x', 0, 7});
+         b.setCell(3, 4, console_host::Cell{'x', 0, 7});
      },
      {4},
      false},

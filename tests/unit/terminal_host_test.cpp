@@ -206,6 +206,18 @@ TEST(ReadKey, RepaintDrawsTheWholeWindowAtTheNewSize) {
     EXPECT_NE(s.terminal.sent.find("hi"), std::string::npos);
 }
 
+// The bell that printed text rang reaches the terminal with the next frame, once.
+TEST(ReadKey, TheBellRingsWithTheNextFrameOnly) {
+    Started s({{0, InputWait::Input, "a"}, {0, InputWait::Input, "b"}});
+    s.host.core().writeText("\a", 1);
+    EXPECT_EQ(s.host.core().readKey(), 'a');
+    const std::string first = s.terminal.sent;
+    s.host.core().writeText("x", 1);
+    EXPECT_EQ(s.host.core().readKey(), 'b');
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\a'), 1);
+    EXPECT_EQ(s.terminal.sent.find('\a', first.size()), std::string::npos);
+}
+
 TEST(KeyWaiting, NeverWaitsAndDrawsNothing) {
     Started s({});
     EXPECT_FALSE(s.host.core().keyWaiting());

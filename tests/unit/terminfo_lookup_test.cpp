@@ -1,11 +1,16 @@
 // The terminfo lookup on real files: entries compiled by ncurses' tic into folders of the
 // test, looked up through the places the environment names, and this system's own database
 // read as ncurses' infocmp reads it.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -78,11 +83,38 @@ protected:
         return dir;
     }
     void set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
-    // The colours of the entry found, or -100 where none is.
+    // The colours of the entry found, or -100 where none is. The lookup runs in a child process
+    // with a deadline of its own, so that a lookup held up (by a pipe at an entry's place, say)
+    // fails the test at once instead of holding the test program up.
     int found(const std::string& type) {
-        console_host::TerminfoEntry entry{false, -100, false};
-        return lookUp(type, &entry) ? entry.colours : -100;
+        int fds[2];
+        if (pipe(fds) != 0) {
+            ADD_FAILURE() << "pipe: " << strerror(errno);
+            return -300;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            console_host::TerminfoEntry entry{false, -100, false};
+            int colours = lookUp(type, &entry) ? entry.colours : -100;
+            _exit(write(fds[1], &colours, sizeof colours) == sizeof colours ? 0 : 1);
+        }
+        close(fds[1]);
+        int colours = -300;
+        pollfd answer{fds[0], POLLIN, 0};
+        int ready;
+        while ((ready = poll(&answer, 1, lookupDeadlineMs)) < 0 && errno == EINTR) {}
+        if (ready == 1 && read(fds[0], &colours, sizeof colours) != sizeof colours) colours = -300;
+        if (ready != 1) {
+            ADD_FAILURE() << "the lookup of " << type << " did not end within " << lookupDeadlineMs
+                          << " ms";
+            if (child > 0) kill(child, SIGKILL);
+        }
+        if (child > 0) waitpid(child, nullptr, 0);
+        close(fds[0]);
+        return colours;
     }
+    // A few files opened and read: milliseconds, even on a busy machine.
+    static constexpr int lookupDeadlineMs = 10000;
 
     static constexpr const char* variables[] = {"TERMINFO", "HOME", "TERMINFO_DIRS"};
     std::vector<std::unique_ptr<std::string>> saved;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "characters.h"
 #include "frozen_clock.h"
 #include "game_launch.h"
 #include "pty_session.h"
@@ -227,7 +228,7 @@ TEST_P(WindowsGame, SameKeysLeaveTheSameScreenAsTheNativeBuild) {
     ASSERT_TRUE(waitForFirstKeyRead(windows)) << windows.why();
     ASSERT_TRUE(typeOnWine(windows, typed, draws)) << windows.why();
     ASSERT_TRUE(windows.waitFor([](const VtermScreen& s) {
-        return s.text(49, 0, 10) == "Score: 100";
+        return s.text(49, 0, 10) == scoreText(100);
     })) << windows.why();
     windows.send(wineEscape);
     ASSERT_TRUE(windows.waitExit()) << windows.why();
@@ -259,8 +260,8 @@ TEST_P(WindowsGame, SameKeysLeaveTheSameScreenAsTheNativeBuild) {
         EXPECT_EQ(w.text(0, 3 + 2 * i), listingLine(i + 1, 'X', windowsField.dots[i].x));
         EXPECT_EQ(w.text(0, 4 + 2 * i), listingLine(i + 1, 'Y', windowsField.dots[i].y));
     }
-    EXPECT_EQ(n.codePoint(player.x - 1, player.y - 1), 0x263Au);
-    EXPECT_EQ(w.text(49, 0, 10), "Score: 100");
+    EXPECT_EQ(n.codePoint(player.x - 1, player.y - 1), smileyGlyph);
+    EXPECT_EQ(w.text(49, 0, 10), scoreText(100));
     EXPECT_EQ(n.cursorX(), w.cursorX());
     EXPECT_EQ(n.cursorY(), w.cursorY());
 }

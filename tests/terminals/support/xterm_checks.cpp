@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "burst.h"
+
 std::string fieldIsBlack(const Image& shot, const CellGrid& grid, const Cells& drawn) {
     std::string found;
     int cells = 0;
@@ -36,8 +38,10 @@ std::string textStandsOut(const Image& shot, const CellGrid& grid, Cell at, int 
 
 Rgb burstShadeColour(const Image& shot, const CellGrid& grid, int colour, CellReader read) {
     std::map<uint32_t, int> votes;
-    for (int y = 1; y <= 23; ++y)
-        for (int x = colour + 1; x <= 80; x += 16) {
+    const BurstOnScreen burst;
+    for (int y = 1; y <= burst.shadeRows(); ++y)
+        for (int x = 1; x <= 80; ++x) {
+            if (burst.shadeColour(Cell{x, y}) != colour) continue;
             Rgb c = read(shot, grid, Cell{x, y});
             ++votes[(uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b];
         }

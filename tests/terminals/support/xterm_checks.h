@@ -22,8 +22,7 @@ inline Rgb cellColour(const Image& shot, const CellGrid& grid, Cell c) {
 }
 
 // The colour most of the burst's shades of a console colour are drawn in, each shade's colour
-// read by `read`: the burst fills rows 1 to 23 of an 80 x 25 screen, colours 0 to 15 along each
-// row.
+// read by `read`: the burst as an 80 x 25 screen holds it (burst.h).
 using CellReader = Rgb (*)(const Image& shot, const CellGrid& grid, Cell c);
 Rgb burstShadeColour(const Image& shot, const CellGrid& grid, int colour,
                      CellReader read = cellColour);

@@ -1,10 +1,14 @@
 #include "xterm_window.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <sstream>
 
 #include "needed_tools.h"
@@ -140,7 +144,35 @@ bool XtermWindow::screenshot(Image* shot) {
     return true;
 }
 
+bool XtermWindow::tookTitle(std::chrono::steady_clock::time_point end) {
+    const std::string title = title_ + "-" + std::to_string(++titlesWritten_);
+    const std::string set = "\x1b]2;" + title + "\x07";
+    int fd = open(terminal_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    bool written = fd >= 0 && write(fd, set.data(), set.size()) == (ssize_t)set.size();
+    if (fd >= 0) close(fd);
+    if (!written) {
+        error_ = "cannot write a title to " + terminal_ + ": " + strerror(errno);
+        return false;
+    }
+    const auto left = [&] {
+        return std::max(milliseconds(1), std::chrono::duration_cast<milliseconds>(
+                                             end - std::chrono::steady_clock::now()));
+    };
+    if (waitUntil(
+            [&] {
+                return runCommand({"xwininfo", "-display", display_.name(), "-name", title},
+                                  std::min(left(), milliseconds(10000)))
+                    .succeeded();
+            },
+            left(), milliseconds(20)))
+        return true;
+    error_ = "xterm did not take the title " + title + " written to its terminal";
+    return false;
+}
+
 bool XtermWindow::settledScreenshot(Image* shot, milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    if (!tookTitle(end) || !tookTitle(end)) return false;
     Image last;
     bool have = false;
     bool failed = false;
@@ -153,7 +185,8 @@ bool XtermWindow::settledScreenshot(Image* shot, milliseconds deadline) {
             have = true;
             return false;
         },
-        deadline, milliseconds(100));
+        std::chrono::duration_cast<milliseconds>(end - std::chrono::steady_clock::now()),
+        milliseconds(100));
     if (failed) return false;
     if (!settled) {
         error_ = "the screen did not settle within " + std::to_string(deadline.count()) + " ms";

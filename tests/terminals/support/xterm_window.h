@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,18 +46,24 @@ public:
     const CellGrid& grid() const { return grid_; }
     const std::string& error() const { return error_; }
 
-    // The whole screen once two pictures 100 ms apart are the same: xterm has drawn all that it
-    // was sent. False, with error(), when it does not settle within the deadline.
-    bool settledScreenshot(Image* shot, milliseconds deadline = milliseconds(10000));
+    // The whole screen once xterm has drawn all that it was sent: it has taken two titles
+    // written to its terminal after it, one after the other (the second is read only once
+    // xterm is done with what came before the first, its drawing too), and two pictures are
+    // the same. False, with error(), when that does not come within the deadline, however
+    // slowly a busy machine lets xterm work.
+    bool settledScreenshot(Image* shot, milliseconds deadline = milliseconds(60000));
 
 private:
     bool screenshot(Image* shot);
     bool findWindow();
+    // Writes a title of its own to xterm's terminal, and waits until xterm's window bears it.
+    bool tookTitle(std::chrono::steady_clock::time_point end);
 
     const XDisplay& display_;
     std::string folder_;
     XtermSetup setup_;
     std::string title_;
+    int titlesWritten_ = 0;
     std::unique_ptr<BackgroundProcess> xterm_;
     std::string terminal_;
     pid_t holder_ = -1;  // the command that holds the terminal open
