@@ -74,21 +74,20 @@ tmux_ new-session -d -s smoke -x 80 -y 25 \
     sh -c '"$@"; echo $? >"$0.new"; mv "$0.new" "$0"' "$work/status" "$program" "$@" \; \
     set-option -t smoke status off >/dev/null
 
-# row N: the Nth line of the last capture; cursor_row: its cursor's row, from 0.
-row() { sed -n "$1p" "$work/screen"; }
+# cursor_row: the last capture's cursor row, from 0.
 cursor_row() { cat "$work/cursor_row"; }
-# The player starts on row 10, the cursor on the row below it; a move down takes the player off
-# that row and the cursor a row lower, unless it found the gold: the burst then covers the whole
-# screen, status texts and all, and waits for a key, after which the screen is drawn anew.
-# Under Wine the player is a byte no terminal shows: there the cursor tells.
+# The player starts on row 10, the cursor on the row below it. A move down ends with the player
+# a row lower and the cursor below it again, once the pass has drawn its status texts: that whole
+# picture tells the move, not the first change, for under Wine the console shows each write as it
+# comes. Where the player found the gold, the burst covers the whole screen, status texts and
+# all, and waits for a key, after which the screen is drawn anew.
 player_moved() {
     screen_shows || return 1
     if grep -qF "Congrats, Press any key" "$work/screen"; then
         tmux_ send-keys -t smoke Space
         return 1
     fi
-    grep -qF "Score:" "$work/screen" || return 1
-    [ "$(row 10)" != "$start_row" ] || [ "$(cursor_row)" != "$start_cursor_row" ]
+    grep -qF "Score:" "$work/screen" && [ "$(cursor_row)" = $((start_cursor_row + 1)) ]
 }
 
 # The first screen whole: its frame ends with the cursor below the player.
@@ -101,7 +100,6 @@ wait_for "${SMOKE_START_SECONDS:-20}" "first screen" first_screen
 pane_tty=$(tmux_ display-message -p -t smoke '#{pane_tty}')
 raw_mode() { stty -F "$pane_tty" -a 2>/dev/null | grep -qw -- -icanon; }
 wait_for 20 "raw mode of the terminal" raw_mode
-start_row=$(row 10)
 start_cursor_row=$(cursor_row)
 tmux_ send-keys -t smoke Down
 wait_for 20 "move of the player from row 10 after Down" player_moved
