@@ -13,6 +13,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -217,7 +218,21 @@ class ServeSite(unittest.TestCase):
             self.assertGreaterEqual(time.monotonic() - start, head_seconds - 1)
 
     def test_serves_a_request_while_300_slow_ones_are_held(self):
+        # Each slow client sends a byte of its head every second, within the server's idle
+        # deadline, from the moment it is open: a busy machine may take seconds to open the 300,
+        # and the first must be held all the while.
         slow = []
+        feeding = threading.Event()
+        feeding.set()
+
+        def feed():
+            while feeding.is_set():
+                for s in list(slow):
+                    s.sendall(b"X")
+                time.sleep(1)
+
+        feeder = threading.Thread(target=feed)
+        feeder.start()
         try:
             for _ in range(300):
                 s = socket.create_connection(("127.0.0.1", self.port), timeout=30)
@@ -228,13 +243,15 @@ class ServeSite(unittest.TestCase):
             answer = self.get(b"/page.js")
             self.assertEqual(status_of(answer), 200)
             self.assertTrue(answer.endswith(self.files["page.js"]))
-            for s in slow:
-                s.sendall(b"X")
             time.sleep(1)
+            feeding.clear()
+            feeder.join()
             # Held the while, and the server idle the while, not spinning.
             self.assertEqual([received(s) for s in slow], [None] * len(slow))
             self.assertLess(cpu_seconds(self.server.pid) - before, (time.monotonic() - start) / 2)
         finally:
+            feeding.clear()
+            feeder.join()
             for s in slow:
                 s.close()
 
