@@ -413,9 +413,11 @@ async function runSession(session) {
     say('repeats ' + times.map((t) => (t - times[0]).toFixed(1)).join(' '));
   }
 
+  // The pauses step through the blink's period (530 ms) 151 ms at a time, so that the
+  // screenshots fall in both of its halves however long each takes on a busy machine.
   for (let i = 0; i < (session.blink || 0); ++i) {
     await capture(page, 'blink ' + i);
-    await sleep(190);
+    await sleep(190 + ((i * 151) % 530));
   }
   await sayViolations(page);
   if (session.installable) await page.close();

@@ -68,7 +68,7 @@ struct PageSession {
     std::vector<std::pair<int, int>> sizes;
     std::string holdKey;  // an on-screen key tapped, then held for holdMs
     int holdMs = 0;
-    int blinks = 0;  // screenshots a fifth of a second apart
+    int blinks = 0;  // screenshots at times spread over the cursor's blink
 };
 
 struct Chord {

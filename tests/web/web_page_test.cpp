@@ -393,7 +393,7 @@ TEST_F(WebPage, ConsoleAndKeysFitEveryWindow) {
     PageSession blink;
     blink.name = "blink";
     blink.lessMotion = false;
-    blink.blinks = 8;
+    blink.blinks = 12;
     sessions.push_back(blink);
     play(sessions);
     ASSERT_EQ(run.sessions.size(), sessions.size());
